@@ -1,0 +1,28 @@
+// The display: the check for a screen to draw on, the graphics bracket
+// around every drawing, and image pixels shown as dithered 2 x 2 cells.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int16_t IMAGE_WIDTH = 320;   // image pixels per row
+inline constexpr int16_t IMAGE_HEIGHT = 175;  // image rows
+
+// The EGA colour values loaded into colour indices 0 to 15. In an index,
+// bit 0 stands for blue, bit 1 for green and bit 2 for red at two thirds,
+// and bit 3 adds a third to all three.
+extern const uint16_t CELL_PALETTE[16];
+
+// Asks whether the display is there and checks the graphics kit. Gives 1
+// and sets width and height to the image size, or 0 and leaves them alone.
+int check_display(int16_t& width, int16_t& height);
+
+// Switch to the graphics screen with CELL_PALETTE loaded, and back to text.
+void enter_graphics();
+void leave_graphics();
+
+// One image pixel (x 0 to 319, y 0 to 174, intensities 0 to 255) as a
+// dithered cell of 2 x 2 screen pixels.
+void plot_cell(int16_t x, int16_t y, int16_t red, int16_t green, int16_t blue);
+
+// The dither level, 0 to 8, of one intensity.
+int16_t channel_level(int16_t v);

@@ -1,0 +1,41 @@
+// The keyboard: single keystrokes read from the terminal, apart from the
+// answers that the console reads from standard input.
+//
+// A key is one byte of terminal input. A key that sends several bytes (an
+// arrow, a function key) gives several keys, as extended keys did.
+#pragma once
+
+// What a key read gives once the keyboard has ended: there is no terminal,
+// or it was hung up. No read waits or spins after that.
+inline constexpr int KEY_NONE = -1;
+
+// Waits for one keystroke and takes it, without showing it. 0 to 255, or
+// KEY_NONE.
+int key_read();
+
+// As key_read, and the key is shown on the console after it is read.
+int key_read_echo();
+
+// Whether a keystroke is waiting. The key is not taken.
+bool key_waiting();
+
+// Puts one character on the console directly: the terminal when there is
+// one, else standard output. Anything printed before it appears first.
+void console_put_char(char c);
+
+// Lower-cases A to Z; every other code is left as it is.
+int key_fold(int key);
+
+// Where keys come from: the terminal, or a script in tests.
+struct KeySource {
+    virtual int read(bool echo) = 0;
+    virtual bool waiting() = 0;
+    virtual void put_char(char c) = 0;
+
+  protected:
+    ~KeySource() = default;
+};
+
+// Makes source the keyboard from now on and returns the one it replaces;
+// nullptr puts the terminal back.
+KeySource* key_source_install(KeySource* source);
