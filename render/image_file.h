@@ -1,0 +1,47 @@
+// The image data file: a 256-byte header (magic 348, width, height, all
+// little-endian 16-bit) and then red, green and blue bytes for every pixel,
+// row after row. The operations print nothing; callers report the status.
+#pragma once
+
+#include <cstdint>
+
+#include "field/field.h"
+
+inline constexpr int16_t IMAGE_MAGIC = 348;
+inline constexpr int IMAGE_HEADER_SIZE = 256;
+
+enum ImageFileStatus {
+    IMAGE_FILE_OK,
+    IMAGE_FILE_CANNOT_OPEN,  // the file could not be opened (or created)
+    IMAGE_FILE_NO_SPACE,     // the new file could not be given its full length; it is gone
+    IMAGE_FILE_BAD_MAGIC,    // the header is not an image header; the file is closed
+};
+
+// One open image data file, owned by its creator or opener until
+// image_file_close.
+struct ImageFile;
+
+// One pixel as read back: each sample 0 to 255, or -1 past the end of the file.
+struct ImageSample {
+    int16_t red;
+    int16_t green;
+    int16_t blue;
+};
+
+// Writer: creates (or truncates) name at its full length of
+// 256 + 3 x width x height bytes, zero pixels, with the header written.
+ImageFileStatus image_file_create(const char* name, int16_t width, int16_t height,
+                                  ImageFile** file);
+// Stores the low eight bits of each channel at pixel (x, y).
+void image_file_put_pixel(ImageFile* file, int16_t x, int16_t y, Rgb colour);
+
+// Reader: opens name and checks its magic; the header's width and height
+// are then available and the next read takes the first sample.
+ImageFileStatus image_file_open(const char* name, ImageFile** file);
+int16_t image_file_width(const ImageFile* file);
+int16_t image_file_height(const ImageFile* file);
+// The next three samples in file order.
+ImageSample image_file_read_pixel(ImageFile* file);
+
+// Closes a file from either side and frees it.
+void image_file_close(ImageFile* file);
