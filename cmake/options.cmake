@@ -13,6 +13,7 @@ target_compile_options(iskal_warnings INTERFACE
   -Wshadow                  # a local hiding another is a classic slip
   -Wconversion              # 16-bit channels: every narrowing must be written out
   -Wno-sign-conversion      # ... but sizes and indices mix freely
+  -Wno-missing-field-initializers  # designated initializers leave the rest at their defaults
   -Wold-style-cast
   -Wnon-virtual-dtor
   -Werror=return-type)
