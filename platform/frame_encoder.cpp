@@ -1,0 +1,146 @@
+#include "platform/frame_encoder.h"
+
+#include <chafa.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/kitty_image.h"
+
+struct FrameEncoder {
+    Encoding encoding;
+    std::vector<uint8_t> pixels;  // the frame in RGB or RGBA
+    ChafaTermInfo* term_info = nullptr;
+    ChafaSymbolMap* symbols = nullptr;
+    ChafaCanvas* canvas = nullptr;
+    Placement canvas_placement;  // what the canvas was made for
+};
+
+namespace {
+
+constexpr int FRAME_WIDTH = KIT_SCREEN_WIDTH;
+constexpr int FRAME_HEIGHT = KIT_SCREEN_HEIGHT;
+
+void append_cursor_move(std::string& out, int row, int column) {
+    char move[32];
+    std::snprintf(move, sizeof move, "\x1b[%d;%dH", row + 1, column + 1);
+    out += move;
+}
+
+bool same_size(const Placement& a, const Placement& b) {
+    return a.columns == b.columns && a.rows == b.rows && a.pixel_width == b.pixel_width &&
+           a.pixel_height == b.pixel_height;
+}
+
+ChafaCanvas* make_canvas(FrameEncoder* e, const Placement& p) {
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, p.columns, p.rows);
+    chafa_canvas_config_set_cell_geometry(config, p.pixel_width / p.columns,
+                                          p.pixel_height / p.rows);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    // The colours are the palette's own; nothing is to be boosted.
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    if (e->encoding == Encoding::SYMBOLS) {
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+        chafa_canvas_config_set_symbol_map(config, e->symbols);
+    } else {
+        chafa_canvas_config_set_pixel_mode(config, e->encoding == Encoding::SIXELS
+                                                       ? CHAFA_PIXEL_MODE_SIXELS
+                                                       : CHAFA_PIXEL_MODE_ITERM2);
+    }
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    return canvas;
+}
+
+void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p, std::string& out) {
+    if (e->canvas == nullptr || !same_size(e->canvas_placement, p)) {
+        if (e->canvas != nullptr) chafa_canvas_unref(e->canvas);
+        e->canvas = make_canvas(e, p);
+        e->canvas_placement = p;
+    }
+    frame_rgb(frame, 4, e->pixels.data());
+    chafa_canvas_draw_all_pixels(e->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, e->pixels.data(),
+                                 FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 4);
+    GString* text = chafa_canvas_print(e->canvas, e->term_info);
+    if (e->encoding != Encoding::SYMBOLS) {
+        append_cursor_move(out, p.row, p.column);
+        out.append(text->str, text->len);
+    } else {
+        // Rows end in a bare line feed; each row goes to its own place
+        // instead, so that the picture need not start in the first column.
+        std::size_t at = 0;
+        for (int row = 0; row < p.rows && at <= text->len; ++row) {
+            std::size_t end = at;
+            while (end < text->len && text->str[end] != '\n') ++end;
+            append_cursor_move(out, p.row + row, p.column);
+            out.append(text->str + at, end - at);
+            at = end + 1;
+        }
+    }
+    g_string_free(text, TRUE);
+}
+
+}  // namespace
+
+void ega_rgb(uint16_t value, uint8_t rgb[3]) {
+    // Red, green and blue: bit 2, 1, 0 at 2/3 and bit 5, 4, 3 at 1/3.
+    for (int channel = 0; channel < 3; ++channel) {
+        int shift = 2 - channel;
+        int level = ((value >> shift) & 1) * 2 + ((value >> (shift + 3)) & 1);
+        rgb[channel] = static_cast<uint8_t>(level * 85);
+    }
+}
+
+void frame_rgb(const KitFrame& frame, int channels, uint8_t* out) {
+    uint8_t colours[KIT_PALETTE_SIZE][4];
+    for (int i = 0; i < KIT_PALETTE_SIZE; ++i) {
+        ega_rgb(frame.palette[i], colours[i]);
+        colours[i][3] = 255;
+    }
+    for (int y = 0; y < FRAME_HEIGHT; ++y) {
+        for (int x = 0; x < FRAME_WIDTH; ++x) {
+            const uint8_t* c = colours[frame.pixels[y][x] & 0x0F];
+            for (int k = 0; k < channels; ++k) *out++ = c[k];
+        }
+    }
+}
+
+FrameEncoder* frame_encoder_create(Encoding encoding) {
+    FrameEncoder* e = new FrameEncoder{encoding, {}};
+    int channels = encoding == Encoding::KITTY ? 3 : 4;
+    e->pixels.resize(static_cast<std::size_t>(FRAME_WIDTH) * FRAME_HEIGHT * channels);
+    if (encoding != Encoding::KITTY) {
+        // The fallback term info has every sequence chafa can emit; what
+        // the terminal supports was found out by asking it.
+        e->term_info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+        e->symbols = chafa_symbol_map_new();
+        chafa_symbol_map_add_by_tags(
+            e->symbols,
+            static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+        // One column per symbol.
+        chafa_symbol_map_remove_by_tags(
+            e->symbols,
+            static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
+    }
+    return e;
+}
+
+void frame_encoder_destroy(FrameEncoder* e) {
+    if (e == nullptr) return;
+    if (e->canvas != nullptr) chafa_canvas_unref(e->canvas);
+    if (e->symbols != nullptr) chafa_symbol_map_unref(e->symbols);
+    if (e->term_info != nullptr) chafa_term_info_unref(e->term_info);
+    delete e;
+}
+
+void frame_encoder_draw(FrameEncoder* e, const KitFrame& frame, const Placement& p,
+                        std::string& out) {
+    if (p.columns < 1 || p.rows < 1) return;
+    if (e->encoding != Encoding::KITTY) return draw_with_chafa(e, frame, p, out);
+    // The terminal scales the frame to the placement's cells itself.
+    frame_rgb(frame, 3, e->pixels.data());
+    append_cursor_move(out, p.row, p.column);
+    kitty_image_append(out, e->pixels.data(), FRAME_WIDTH, FRAME_HEIGHT, p.columns, p.rows);
+}

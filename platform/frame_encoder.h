@@ -1,0 +1,32 @@
+// The kit's frame as terminal output, in one of the encodings.
+//
+// Symbols, sixels and iTerm2 images are made by libchafa; kitty images by
+// our own encoder (kitty_image.h), because chafa sends every kitty frame
+// as a new uncompressed image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/kit.h"
+#include "platform/screen_fit.h"
+#include "platform/terminal_query.h"
+
+struct FrameEncoder;
+
+FrameEncoder* frame_encoder_create(Encoding encoding);
+void frame_encoder_destroy(FrameEncoder* encoder);
+
+// Appends the bytes that draw the frame over the placement's cells: cursor
+// moves and the picture. Nothing when the placement is empty. Not safe to
+// use one encoder from two threads at once.
+void frame_encoder_draw(FrameEncoder* encoder, const KitFrame& frame, const Placement& placement,
+                        std::string& out);
+
+// An EGA colour value (six bits: 2/3 blue, green, red in bits 0 to 2, 1/3
+// blue, green, red in bits 3 to 5) as 8-bit red, green and blue.
+void ega_rgb(uint16_t value, uint8_t rgb[3]);
+
+// The frame's 640 x 350 pixels in their palette's colours, rows top first,
+// three bytes (RGB) or four (RGBA, opaque) a pixel.
+void frame_rgb(const KitFrame& frame, int channels, uint8_t* out);
