@@ -97,6 +97,13 @@ bool key_waiting() { return source->waiting(); }
 
 void console_put_char(char c) { source->put_char(c); }
 
+bool key_collect(int timeout_ms) {
+    if (!terminal_keys.ended) terminal_keys.fill(timeout_ms);
+    // Also when nothing came: what the screen held back may be keys.
+    screen_filter_input(nullptr, 0, terminal_keys.pending);
+    return !terminal_keys.ended;
+}
+
 int key_fold(int key) { return (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key; }
 
 KeySource* key_source_install(KeySource* next) {

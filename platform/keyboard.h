@@ -23,6 +23,12 @@ bool key_waiting();
 // one, else standard output. Anything printed before it appears first.
 void console_put_char(char c);
 
+// Reads what the terminal has sent, waiting up to timeout_ms, into the
+// keys waiting to be read; the screen takes its replies out on the way.
+// For the screen, while it waits for the terminal's replies. False once the
+// keyboard has ended.
+bool key_collect(int timeout_ms);
+
 // Lower-cases A to Z; every other code is left as it is.
 int key_fold(int key);
 

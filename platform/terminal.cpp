@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,7 +16,17 @@ namespace {
 
 int tty = -2;  // -2: not tried yet; -1: no terminal
 struct termios saved_modes;
+struct termios key_modes;  // derived from saved_modes when the terminal opens
 std::atomic<bool> modes_changed{false};
+
+// The frame gate (see terminal_write_frame).
+std::atomic<bool> frames_allowed{false};
+std::atomic<bool> frame_writing{false};
+
+std::atomic<int> wake_fd{-1};
+std::atomic<unsigned> stop_count{0};
+std::atomic<unsigned> continue_count{0};
+std::atomic<unsigned> resize_count{0};
 
 // Restore bytes: written by the main thread, read by signal handlers. The
 // length is cleared while the buffer is rewritten, so a handler never sees
@@ -37,6 +49,74 @@ void write_all(int fd, const char* p, std::size_t n) {
         p += w;
         n -= static_cast<std::size_t>(w);
     }
+}
+
+// Forbids frames and waits until none is being written: at most about a
+// second, in case the terminal stopped reading.
+void hold_frames() {
+    frames_allowed = false;
+    for (int i = 0; frame_writing && i < 1000; ++i) {
+        struct timespec pause {
+            0, 1000000
+        };
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void wake() {
+    int fd = wake_fd;
+    if (fd < 0) return;
+    char byte = 1;
+    ssize_t ignored = write(fd, &byte, 1);  // a full pipe has its wake-up already
+    (void)ignored;
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, nullptr);
+}
+
+// Ctrl-Z: give the terminal back, stop for real, and on continuing put the
+// key mode back; the screen re-enters graphics mode when it sees the count.
+void on_stop_signal(int sig) {
+    int saved_errno = errno;
+    hold_frames();
+    bool keys_on = modes_changed;
+    std::size_t n = restore_length;
+    if (tty >= 0 && n > 0) write_all(tty, restore_bytes, n);
+    if (tty >= 0 && keys_on) tcsetattr(tty, TCSANOW, &saved_modes);
+    install(sig, SIG_DFL, 0);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);  // stops here until SIGCONT
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    install(sig, on_stop_signal, SA_RESTART);
+    if (tty >= 0 && modes_changed) tcsetattr(tty, TCSANOW, &key_modes);
+    ++stop_count;
+    wake();
+    errno = saved_errno;
+}
+
+// Continued after a stop that was not ours (SIGSTOP): the shell may have
+// changed the modes meanwhile.
+void on_continue_signal(int) {
+    int saved_errno = errno;
+    if (tty >= 0 && modes_changed) tcsetattr(tty, TCSANOW, &key_modes);
+    ++continue_count;
+    wake();
+    errno = saved_errno;
+}
+
+void on_resize_signal(int) {
+    int saved_errno = errno;
+    ++resize_count;
+    wake();
+    errno = saved_errno;
 }
 
 void on_fatal_signal(int sig) {
@@ -67,6 +147,12 @@ void install_handlers() {
         sa.sa_flags = SA_RESETHAND;
         sigaction(sig, &sa, nullptr);
     }
+    struct sigaction old {};
+    sigaction(SIGTSTP, nullptr, &old);
+    if (old.sa_handler != SIG_IGN) install(SIGTSTP, on_stop_signal, SA_RESTART);
+    // Interrupted reads of standard input (the answers) carry on.
+    install(SIGCONT, on_continue_signal, SA_RESTART);
+    install(SIGWINCH, on_resize_signal, SA_RESTART);
     std::atexit(terminal_restore);
 }
 
@@ -88,6 +174,11 @@ int terminal_fd() {
         return tty;
     }
     tty = fd;
+    key_modes = saved_modes;
+    key_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    key_modes.c_lflag |= ISIG;
+    key_modes.c_cc[VMIN] = 1;
+    key_modes.c_cc[VTIME] = 0;
     install_handlers();
     return tty;
 }
@@ -98,13 +189,8 @@ void terminal_set_key_mode(bool on) {
         if (modes_changed.exchange(false)) tcsetattr(tty, TCSANOW, &saved_modes);
         return;
     }
-    struct termios keys = saved_modes;
-    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    keys.c_lflag |= ISIG;
-    keys.c_cc[VMIN] = 1;
-    keys.c_cc[VTIME] = 0;
     modes_changed = true;
-    tcsetattr(tty, TCSANOW, &keys);
+    tcsetattr(tty, TCSANOW, &key_modes);
 }
 
 void terminal_set_restore_bytes(const char* bytes, std::size_t length) {
@@ -116,6 +202,7 @@ void terminal_set_restore_bytes(const char* bytes, std::size_t length) {
 
 void terminal_restore() {
     if (tty < 0) return;
+    hold_frames();
     std::size_t n = restore_length.exchange(0);
     if (n > 0) write_all(tty, restore_bytes, n);
     if (modes_changed.exchange(false)) tcsetattr(tty, TCSANOW, &saved_modes);
@@ -131,5 +218,37 @@ bool terminal_write(const void* bytes, std::size_t length) {
         p += w;
         length -= static_cast<std::size_t>(w);
     }
+    return true;
+}
+
+bool terminal_write_frame(const void* bytes, std::size_t length) {
+    if (tty < 0) return false;
+    // Set before looking at the gate: a signal handler that closes the gate
+    // either is seen here or sees this and waits.
+    frame_writing = true;
+    bool written = false;
+    if (frames_allowed) written = terminal_write(bytes, length);
+    frame_writing = false;
+    return written;
+}
+
+void terminal_allow_frames(bool on) { frames_allowed = on; }
+
+void terminal_set_wake_fd(int fd) { wake_fd = fd; }
+
+unsigned terminal_stop_count() { return stop_count; }
+
+unsigned terminal_continue_count() { return continue_count; }
+
+unsigned terminal_resize_count() { return resize_count; }
+
+bool terminal_window_size(int& columns, int& rows, int& pixel_width, int& pixel_height) {
+    if (terminal_fd() < 0) return false;
+    struct winsize size {};
+    if (ioctl(tty, TIOCGWINSZ, &size) != 0) return false;
+    columns = size.ws_col;
+    rows = size.ws_row;
+    pixel_width = size.ws_xpixel;
+    pixel_height = size.ws_ypixel;
     return true;
 }
