@@ -1,30 +1,370 @@
 #include "platform/screen.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chafa.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/frame_encoder.h"
+#include "platform/keyboard.h"
+#include "platform/kit.h"
+#include "platform/kitty_image.h"
+#include "platform/screen_fit.h"
 #include "platform/terminal.h"
+#include "platform/terminal_query.h"
+#include "platform/terminal_reply.h"
 
 namespace {
-bool graphics = false;
+
+// The alternate screen, no cursor, no automatic wrap at the last column.
+constexpr char ENTER_BYTES[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+// A black screen, whatever the terminal's own background colour is.
+constexpr char CLEAR_BYTES[] = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
+// Synchronized output: the terminal shows a frame only once it is complete.
+constexpr char SYNC_BEGIN[] = "\x1b[?2026h";
+constexpr char SYNC_END[] = "\x1b[?2026l";
+// Giving the terminal back: CAN and ST end an image sequence cut short,
+// then the modes of ENTER_BYTES are undone.
+constexpr char RESTORE_START[] = "\x18\x1b\\";
+constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// How long the first entry waits for the terminal's replies.
+constexpr long QUERY_WAIT_MS = 1500;
+// The drawing thread looks at the clock once in so many frame changes.
+constexpr int CHANGES_PER_LOOK = 64;
+// The least time between two frames while the picture changes.
+constexpr long PRESENT_GAP_MS = 100;
+// With a single processor, the presenter takes its time from the drawing:
+// it waits at least this long, and this many times as long as a frame
+// took, so that it costs the drawing a few per cent at most.
+constexpr long LONE_PROCESSOR_GAP_MS = 250;
+constexpr long LONE_PROCESSOR_FACTOR = 25;
+// Threads that chafa may use for one frame.
+constexpr int MOST_ENCODER_THREADS = 4;
+
+long now_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    int n = CPU_COUNT(&set);
+    return n > 0 ? n : 1;
+}
+
+// State of the first entry, kept for the life of the program.
+struct Terminal {
+    bool queried = false;
+    TerminalEnvironment environment;
+    TerminalReplies replies;
+    Encoding encoding = Encoding::SYMBOLS;
+    int processors = 1;
+    std::string restore;  // the restore bytes for this encoding
+};
+
+// What the drawing thread and the presenter share, under lock.
+struct Presenter {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    KitFrame* pending = nullptr;  // the copy handed over, when has_pending
+    bool has_pending = false;
+    bool busy = false;  // a handed frame is not presented yet
+    bool stop = false;
+    long cost_ms = 0;  // how long the last frame took to present
+
+    // The presenter's own.
+    pthread_t thread{};
+    bool running = false;
+    int wake_read = -1;
+    int wake_write = -1;
+    KitFrame* shown = nullptr;  // the frame it presents
+    FrameEncoder* encoder = nullptr;
+    Placement placement;
+    bool first = true;  // the first frame after entering
+    unsigned stops = 0, continues = 0, resizes = 0;
+    std::string out;
+};
+
+Terminal terminal;
+Presenter presenter;
+ReplyFilter reply_filter;
+bool graphics = false;
+
+// The drawing thread's side.
+int countdown = CHANGES_PER_LOOK;
+uint64_t handed_generation = 0;
+long last_hand_off_ms = 0;
+
+void wake_presenter() {
+    char byte = 1;
+    ssize_t ignored = write(presenter.wake_write, &byte, 1);
+    (void)ignored;
+}
+
+// Encodes and writes the frame the presenter holds; full lays the picture
+// out again over a black screen, enter first switches to the graphics
+// screen (after a stop gave the terminal back).
+void present(bool full, bool enter) {
+    Presenter& p = presenter;
+    long start = now_ms();
+    if (p.encoder == nullptr) p.encoder = frame_encoder_create(terminal.encoding);
+    if (full) {
+        int columns = 0, rows = 0, width = 0, height = 0;
+        terminal_window_size(columns, rows, width, height);
+        CellSize cell = cell_size(columns, rows, width, height, terminal.replies);
+        bool sixels = terminal.encoding == Encoding::SIXELS;
+        p.placement =
+            fit_picture(columns, rows, cell, sixels ? terminal.replies.sixel_max_width : 0,
+                        sixels ? terminal.replies.sixel_max_height : 0);
+    }
+    std::string& out = p.out;
+    out.assign(SYNC_BEGIN);
+    if (enter) {
+        terminal_allow_frames(true);
+        out += ENTER_BYTES;
+    }
+    if (full) out += CLEAR_BYTES;
+    frame_encoder_draw(p.encoder, *p.shown, p.placement, out);
+    out += SYNC_END;
+    terminal_write_frame(out.data(), out.size());
+    long cost = now_ms() - start;
+    pthread_mutex_lock(&p.lock);
+    p.cost_ms = cost;
+    pthread_mutex_unlock(&p.lock);
+}
+
+// One round of the presenter: takes a handed frame, looks at the signal
+// counts, and presents when there is anything to show. False once asked
+// to stop.
+bool present_step() {
+    Presenter& p = presenter;
+    pthread_mutex_lock(&p.lock);
+    bool stop = p.stop;
+    bool frame = p.has_pending;
+    if (frame) {
+        KitFrame* swap = p.pending;
+        p.pending = p.shown;
+        p.shown = swap;
+        p.has_pending = false;
+    }
+    pthread_mutex_unlock(&p.lock);
+    if (stop) return false;
+    unsigned stops = terminal_stop_count();
+    unsigned continues = terminal_continue_count();
+    unsigned resizes = terminal_resize_count();
+    bool enter = stops != p.stops;
+    bool full = p.first || enter || continues != p.continues || resizes != p.resizes;
+    p.stops = stops;
+    p.continues = continues;
+    p.resizes = resizes;
+    if (frame || (full && !p.first)) {
+        present(full, enter);
+        p.first = false;
+    }
+    pthread_mutex_lock(&p.lock);
+    if (!p.has_pending) p.busy = false;
+    pthread_mutex_unlock(&p.lock);
+    return true;
+}
+
+void* present_loop(void*) {
+    for (;;) {
+        struct pollfd w {
+            presenter.wake_read, POLLIN, 0
+        };
+        if (poll(&w, 1, -1) > 0) {
+            char drained[64];
+            while (read(presenter.wake_read, drained, sizeof drained) > 0) {
+            }
+        }
+        if (!present_step()) return nullptr;
+    }
+}
+
+// Copies the frame for the presenter. Unless forced, only when the
+// presenter is done with the last one.
+void hand_off(bool force) {
+    Presenter& p = presenter;
+    pthread_mutex_lock(&p.lock);
+    if (p.busy && !force) {
+        pthread_mutex_unlock(&p.lock);
+        return;
+    }
+    std::memcpy(static_cast<void*>(p.pending), &kit_frame(), sizeof(KitFrame));
+    p.has_pending = true;
+    p.busy = true;
+    pthread_mutex_unlock(&p.lock);
+    handed_generation = kit_frame().generation;
+    last_hand_off_ms = now_ms();
+    if (p.running) {
+        wake_presenter();
+    } else {
+        present_step();  // no thread: presented here and now
+    }
+}
+
+long present_gap_ms() {
+    if (terminal.processors > 1) return PRESENT_GAP_MS;
+    pthread_mutex_lock(&presenter.lock);
+    long cost = presenter.cost_ms;
+    pthread_mutex_unlock(&presenter.lock);
+    long gap = cost * LONE_PROCESSOR_FACTOR;
+    return gap > LONE_PROCESSOR_GAP_MS ? gap : LONE_PROCESSOR_GAP_MS;
+}
+
+void start_presenter() {
+    Presenter& p = presenter;
+    p.stop = false;
+    p.busy = false;
+    p.has_pending = false;
+    p.first = true;
+    // Signals are handled by the drawing thread; the presenter and chafa's
+    // threads (which it starts, and which inherit this) never see them,
+    // except the ones that a fault raises in the thread itself.
+    sigset_t block, previous;
+    sigemptyset(&block);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE}) {
+        sigaddset(&block, sig);
+    }
+    pthread_sigmask(SIG_BLOCK, &block, &previous);
+    p.running = pthread_create(&p.thread, nullptr, present_loop, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void stop_presenter() {
+    Presenter& p = presenter;
+    if (!p.running) return;
+    pthread_mutex_lock(&p.lock);
+    p.stop = true;
+    pthread_mutex_unlock(&p.lock);
+    wake_presenter();
+    pthread_join(p.thread, nullptr);
+    p.running = false;
+}
+
+void stop_presenter_at_exit() { stop_presenter(); }
+
+void make_restore_bytes() {
+    terminal.restore = RESTORE_START;
+    if (terminal.queried && terminal.encoding == Encoding::KITTY) {
+        terminal.restore += kitty_image_delete();
+    }
+    terminal.restore += RESTORE_END;
+    terminal_set_restore_bytes(terminal.restore.data(), terminal.restore.size());
+}
+
+// Asks the terminal what it can show and waits for the answers; keys
+// typed meanwhile stay waiting for the program.
+void query_terminal() {
+    terminal.queried = true;
+    terminal.environment = terminal_environment();
+    terminal.processors = processors();
+    std::string query = terminal_query_text(terminal.environment);
+    reply_filter.expecting = true;
+    terminal_write(query.data(), query.size());
+    long deadline = now_ms() + QUERY_WAIT_MS;
+    while (reply_filter.expecting) {
+        long left = deadline - now_ms();
+        if (left <= 0 || !key_collect(static_cast<int>(left))) break;
+    }
+    reply_filter.expecting = false;
+    key_collect(0);
+    terminal.replies = reply_filter.replies;
+    terminal.encoding = choose_encoding(terminal.replies, terminal.environment);
+    int threads = terminal.processors - 1;
+    if (threads > MOST_ENCODER_THREADS) threads = MOST_ENCODER_THREADS;
+    chafa_set_n_threads(threads > 1 ? threads : 1);
+}
+
+bool prepare_once() {
+    static bool prepared = false;
+    if (prepared) return presenter.pending != nullptr;
+    prepared = true;
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    presenter.wake_read = pipe_fds[0];
+    presenter.wake_write = pipe_fds[1];
+    presenter.pending = new KitFrame;
+    presenter.shown = new KitFrame;
+    terminal_set_wake_fd(presenter.wake_write);
+    // Registered after the terminal's own, so it runs before it.
+    std::atexit(stop_presenter_at_exit);
+    return true;
+}
+
+}  // namespace
+
 void screen_enter() {
+    if (graphics) {
+        // Entered again: the cleared frame is shown as a new one.
+        hand_off(true);
+        return;
+    }
     graphics = true;
+    if (terminal_fd() < 0 || !prepare_once()) return;
+    presenter.stops = terminal_stop_count();
+    presenter.continues = terminal_continue_count();
+    presenter.resizes = terminal_resize_count();
+    make_restore_bytes();
     terminal_set_key_mode(true);
+    terminal_write(ENTER_BYTES, sizeof ENTER_BYTES - 1);
+    if (!terminal.queried) {
+        query_terminal();
+        make_restore_bytes();
+    }
+    terminal_write(CLEAR_BYTES, sizeof CLEAR_BYTES - 1);
+    terminal_allow_frames(true);
+    start_presenter();
+    hand_off(true);
 }
 
 void screen_leave() {
+    if (!graphics) return;
     graphics = false;
-    terminal_set_key_mode(false);
+    if (presenter.pending == nullptr) return;
+    stop_presenter();
+    // Writes the restore bytes and puts the modes back.
+    terminal_restore();
 }
 
 bool screen_in_graphics() { return graphics; }
 
-void screen_frame_changed() {}
+void screen_frame_changed() {
+    if (--countdown > 0) return;
+    countdown = CHANGES_PER_LOOK;
+    if (!graphics || presenter.pending == nullptr || !presenter.running) return;
+    if (kit_frame().generation == handed_generation) return;
+    if (now_ms() - last_hand_off_ms < present_gap_ms()) return;
+    hand_off(false);
+}
 
-void screen_before_key_wait() {}
+void screen_before_key_wait() {
+    if (!graphics || presenter.pending == nullptr) return;
+    if (kit_frame().generation != handed_generation) hand_off(true);
+}
 
-void screen_service() {}
+void screen_service() {
+    // Without a presenter thread, resizes and stops are seen here.
+    if (graphics && presenter.pending != nullptr && !presenter.running) present_step();
+}
 
 void screen_filter_input(const unsigned char* bytes, std::size_t length,
                          std::deque<unsigned char>& keys) {
-    keys.insert(keys.end(), bytes, bytes + length);
+    reply_filter_input(reply_filter, bytes, length, keys);
+}
+
+const char* screen_encoding_name() {
+    return terminal.queried ? encoding_name(terminal.encoding) : "none";
 }

@@ -1,0 +1,83 @@
+// A small program for the screen's tests: enters graphics mode, draws four
+// coloured quadrants through the kit, waits for a key (the first one that
+// is waiting, if any), leaves graphics mode and prints the key and the
+// encoding it used.
+//
+//   screen_probe [rounds [passes]]
+//
+// rounds: how many drawings, one after another (1 when not given).
+// passes: draw the quadrants in 16 interleaved passes of 2 x 2 cells, with
+// some work for each cell, and stop at a key, as the tracer draws.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/display.h"
+#include "platform/keyboard.h"
+#include "platform/kit.h"
+#include "platform/screen.h"
+
+namespace {
+
+// Top left, top right, bottom left, bottom right (y grows upwards).
+constexpr int16_t QUADRANT_COLOURS[4] = {12, 9, 10, 14};
+
+int16_t quadrant_colour(int x, int y) {
+    int right = x >= KIT_SCREEN_WIDTH / 2 ? 1 : 0;
+    int bottom = y < KIT_SCREEN_HEIGHT / 2 ? 2 : 0;
+    return QUADRANT_COLOURS[bottom + right];
+}
+
+void draw_at_once() {
+    for (int y = 0; y < KIT_SCREEN_HEIGHT; ++y) {
+        for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) {
+            kit_set_colour(quadrant_colour(x, y));
+            kit_set_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        }
+    }
+}
+
+volatile double sink;
+
+void draw_in_passes() {
+    for (int p = 0; p < 4 && !key_waiting(); ++p) {
+        for (int q = 0; q < 4 && !key_waiting(); ++q) {
+            for (int y = p; y < IMAGE_HEIGHT && !key_waiting(); y += 4) {
+                for (int x = q; x < IMAGE_WIDTH && !key_waiting(); x += 4) {
+                    double work = 0;
+                    for (int i = 0; i < 20000; ++i) work += i * 0.5;
+                    sink = work;
+                    kit_set_colour(quadrant_colour(2 * x, 2 * y));
+                    for (int d = 0; d < 4; ++d) {
+                        kit_set_pixel(static_cast<int16_t>(2 * x + d % 2),
+                                      static_cast<int16_t>(2 * y + d / 2));
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 1;
+    bool passes = argc > 2 && std::strcmp(argv[2], "passes") == 0;
+    if (kit_check(KIT_CHECK_ARGUMENT) != 0) {
+        std::printf("no screen\n");
+        return 2;
+    }
+    for (int round = 0; round < rounds; ++round) {
+        enter_graphics();
+        if (passes) {
+            draw_in_passes();
+        } else {
+            draw_at_once();
+        }
+        int key = key_read();
+        leave_graphics();
+        std::printf("key %d encoding %s\n", key, screen_encoding_name());
+        std::fflush(stdout);
+    }
+    return 0;
+}

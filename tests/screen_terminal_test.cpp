@@ -1,0 +1,225 @@
+// The graphics screen on a pseudo-terminal: the test plays the terminal,
+// answers the screen's queries as a given terminal would, and reads what
+// the program draws.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/pty_session.h"
+
+namespace {
+
+const std::string ENTER = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+const std::string QUERY =
+    "\x1b[>0q\x1b[?2;1;0S\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+const std::string CLEAR = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
+const std::string SYNC_BEGIN = "\x1b[?2026h";
+const std::string SYNC_END = "\x1b[?2026l";
+const std::string RESTORE_END = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+const std::string RESTORE = "\x18\x1b\\" + RESTORE_END;
+const std::string KITTY_DELETE = "\x1b_Ga=d,d=I,i=6748,q=2\x1b\\";
+
+// Device attributes of a terminal without and with sixels.
+const std::string PLAIN_TERMINAL = "\x1b[?62;22c";
+const std::string SIXEL_TERMINAL = "\x1b[?62;4;22c";
+
+// The quadrants' colours as chafa writes them, as foreground or background.
+const char* const QUADRANT_COLOURS[] = {"2;255;85;85m", "2;85;85;255m", "2;85;255;85m",
+                                        "2;255;255;85m"};
+
+PtySession start_probe(std::vector<std::string> arguments = {}, unsigned short rows = 24,
+                       unsigned short columns = 80) {
+    std::vector<std::string> argv = {SCREEN_PROBE};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return pty_start({.argv = argv, .env = {"STY="}, .rows = rows, .columns = columns});
+}
+
+// Enters graphics mode and answers the queries with reply.
+void answer_queries(PtySession& s, const std::string& reply) {
+    ASSERT_TRUE(pty_expect(s, ENTER));
+    ASSERT_TRUE(pty_expect(s, QUERY));
+    pty_send(s, reply);
+    ASSERT_TRUE(pty_expect(s, CLEAR));
+}
+
+// Waits for a frame (one synchronized update) that contains every one of
+// parts, and returns it; empty when none came in time.
+std::string wait_for_frame(PtySession& s, const std::vector<std::string>& parts) {
+    for (;;) {
+        std::size_t from = s.mark;
+        if (!pty_expect(s, SYNC_END)) return "";
+        std::size_t begin = s.output.rfind(SYNC_BEGIN, s.mark);
+        if (begin == std::string::npos || begin < from) continue;
+        std::string frame = s.output.substr(begin, s.mark - begin);
+        bool all = true;
+        for (const std::string& part : parts) all = all && frame.find(part) != std::string::npos;
+        if (all) return frame;
+    }
+}
+
+std::vector<std::string> quadrants_and(std::vector<std::string> parts) {
+    parts.insert(parts.end(), std::begin(QUADRANT_COLOURS), std::end(QUADRANT_COLOURS));
+    return parts;
+}
+
+void set_window(PtySession& s, unsigned short rows, unsigned short columns,
+                unsigned short pixel_width = 0, unsigned short pixel_height = 0) {
+    struct winsize size {
+        rows, columns, pixel_width, pixel_height
+    };
+    ASSERT_EQ(ioctl(s.master, TIOCSWINSZ, &size), 0);
+}
+
+TEST(ScreenTerminal, SymbolsEnterDrawAndLeave) {
+    PtySession s = start_probe();
+    struct termios before = pty_modes(s);
+    answer_queries(s, PLAIN_TERMINAL);
+    // 62 x 23 cells from column 10 of 80, rows 1 to 23 of 24.
+    std::string frame = wait_for_frame(s, quadrants_and({"\x1b[1;10H", "\x1b[23;10H"}));
+    ASSERT_NE(frame, "");
+    EXPECT_EQ(frame.find("\x1b[24;"), std::string::npos) << "drawn into the last row";
+    EXPECT_EQ(frame.find("\n"), std::string::npos) << "a line feed may scroll";
+    pty_send(s, "k");
+    ASSERT_TRUE(pty_expect(s, RESTORE));
+    ASSERT_TRUE(pty_expect(s, "key 107 encoding symbols"));
+    int status = pty_wait(s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+    pty_close(s);
+}
+
+TEST(ScreenTerminal, RepliesAreNeverKeysAndOnlyTheFirstEntryAsks) {
+    PtySession s = start_probe({"2"});
+    // A key typed with the replies is a key; the replies are not.
+    answer_queries(s, "\x1bP>|XTerm(379)\x1b\\z" + PLAIN_TERMINAL);
+    ASSERT_TRUE(pty_expect(s, "key 122 encoding symbols"));
+    // The second entry asks nothing; a late reply is still no key.
+    ASSERT_TRUE(pty_expect(s, ENTER));
+    ASSERT_NE(wait_for_frame(s, quadrants_and({})), "");
+    pty_send(s, "\x1b_Gi=31;OK\x1b\\q");
+    ASSERT_TRUE(pty_expect(s, "key 113 encoding symbols"));
+    EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+    EXPECT_EQ(s.output.find(QUERY), s.output.rfind(QUERY));
+    pty_close(s);
+}
+
+TEST(ScreenTerminal, KittyImagesUnderOneIdDeletedOnLeaving) {
+    PtySession s = start_probe();
+    answer_queries(s, "\x1b_Gi=31;OK\x1b\\" + PLAIN_TERMINAL);
+    ASSERT_NE(wait_for_frame(s, {"\x1b[1;10H\x1b_Ga=T,f=24,o=z,s=640,v=350,c=62,r=23,i=6748,"}),
+              "");
+    pty_send(s, "k");
+    ASSERT_TRUE(pty_expect(s, "\x18\x1b\\" + KITTY_DELETE + RESTORE_END));
+    ASSERT_TRUE(pty_expect(s, "key 107 encoding kitty"));
+    EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+    pty_close(s);
+}
+
+TEST(ScreenTerminal, SixelsWithinTheLimitAndCellSize) {
+    const struct {
+        const char* name;
+        std::string reply;
+        unsigned short pixel_width, pixel_height;  // of the 80 x 24 window
+        std::string start;                         // where the image goes, and its size
+    } cases[] = {
+        // 62 x 23 cells of the assumed 10 x 20 pixels, in bands of 6 rows.
+        {"assumed cells", SIXEL_TERMINAL, 0, 0, "\x1b[1;10H\x1bP0;1;0q\"1;1;620;456"},
+        // Limited to 400 x 300: 40 x 15 cells, centred.
+        {"size limit", "\x1b[?2;0;400;300S" + SIXEL_TERMINAL, 0, 0,
+         "\x1b[5;21H\x1bP0;1;0q\"1;1;400;300"},
+        // Cells of 8 x 16 from the window size: 62 x 23 cells, 496 x 368.
+        {"window pixels", SIXEL_TERMINAL, 640, 384, "\x1b[1;10H\x1bP0;1;0q\"1;1;496;366"},
+        // Cells of 5 x 10 from the reply: 62 x 23 cells, 310 x 230.
+        {"cell size reply", "\x1b[6;10;5t" + SIXEL_TERMINAL, 0, 0,
+         "\x1b[1;10H\x1bP0;1;0q\"1;1;310;228"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession s = start_probe();
+        if (c.pixel_width != 0) set_window(s, 24, 80, c.pixel_width, c.pixel_height);
+        answer_queries(s, c.reply);
+        EXPECT_NE(wait_for_frame(s, {c.start}), "");
+        pty_send(s, "k");
+        EXPECT_TRUE(pty_expect(s, "key 107 encoding sixels"));
+        EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+        pty_close(s);
+    }
+}
+
+TEST(ScreenTerminal, ResizeLaysThePictureOutAgain) {
+    PtySession s = start_probe();
+    answer_queries(s, PLAIN_TERMINAL);
+    ASSERT_NE(wait_for_frame(s, quadrants_and({"\x1b[1;10H"})), "");
+    // 120 x 40: 105 x 39 cells from column 8.
+    set_window(s, 40, 120);
+    ASSERT_NE(wait_for_frame(s, quadrants_and({CLEAR, "\x1b[1;8H", "\x1b[39;8H"})), "");
+    pty_send(s, "k");
+    EXPECT_TRUE(pty_expect(s, "key 107"));
+    EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+    pty_close(s);
+}
+
+TEST(ScreenTerminal, SignalsInGraphicsModeGiveTheTerminalBack) {
+    const struct {
+        const char* name;
+        int signal;
+        const char* typed;  // typed on the keyboard instead of sent
+        bool drawing;       // sent while the picture is being drawn
+    } cases[] = {
+        {"Ctrl-C", SIGINT, "\x03", false},           {"SIGINT", SIGINT, nullptr, false},
+        {"SIGTERM", SIGTERM, nullptr, false},        {"SIGHUP", SIGHUP, nullptr, false},
+        {"Ctrl-\\", SIGQUIT, "\x1c", false},         {"Ctrl-C drawing", SIGINT, "\x03", true},
+        {"SIGTERM drawing", SIGTERM, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession s = start_probe(c.drawing ? std::vector<std::string>{"1", "passes"}
+                                             : std::vector<std::string>{});
+        struct termios before = pty_modes(s);
+        answer_queries(s, PLAIN_TERMINAL);
+        ASSERT_NE(wait_for_frame(s, {QUADRANT_COLOURS[0]}), "");
+        if (c.typed != nullptr) {
+            pty_send(s, c.typed);
+        } else {
+            kill(s.pid, c.signal);
+        }
+        int status = pty_wait(s);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        std::size_t restored = s.output.rfind(RESTORE);
+        ASSERT_NE(restored, std::string::npos);
+        // Nothing is drawn after the terminal was given back.
+        EXPECT_EQ(s.output.find(SYNC_BEGIN, restored), std::string::npos);
+        EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+        pty_close(s);
+    }
+}
+
+TEST(ScreenTerminal, CtrlZRestoresAndFgRepaints) {
+    // A shell with job control, so that Ctrl-Z really stops the program.
+    const std::string script = std::string("set -m; ") + SCREEN_PROBE +
+                               "; echo \"stopped $?\"; read line; fg; echo \"done $?\"";
+    PtySession s = pty_start({.argv = {"/bin/bash", "-c", script}, .env = {"STY="}});
+    struct termios before = pty_modes(s);
+    answer_queries(s, PLAIN_TERMINAL);
+    ASSERT_NE(wait_for_frame(s, quadrants_and({})), "");
+    pty_send(s, "\x1a");
+    ASSERT_TRUE(pty_expect(s, RESTORE));
+    ASSERT_TRUE(pty_expect(s, "stopped 148"));
+    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+    pty_send(s, "\n");
+    // Continued: the graphics screen again, repainted, and keys work.
+    ASSERT_NE(wait_for_frame(s, quadrants_and({ENTER, CLEAR})), "");
+    pty_send(s, "k");
+    ASSERT_TRUE(pty_expect(s, RESTORE));
+    ASSERT_TRUE(pty_expect(s, "key 107 encoding symbols"));
+    ASSERT_TRUE(pty_expect(s, "done 0"));
+    EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+    pty_close(s);
+}
+
+}  // namespace
