@@ -1,0 +1,97 @@
+// The graphics screen inside tmux, a real terminal emulator: what the pane
+// shows, read back with capture-pane, and its modes.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/pty_session.h"
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// Looks again every 50 ms until done says yes, for at most 10 s.
+bool wait_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done()) return true;
+        struct timespec pause {
+            0, 50000000
+        };
+        nanosleep(&pause, nullptr);
+    }
+    return done();
+}
+
+struct Tmux {
+    std::string socket;
+    std::string operator()(const std::string& arguments) const {
+        return run("tmux -S '" + socket + "' " + arguments + " 2>/dev/null");
+    }
+};
+
+const char* const RED = "2;255;85;85m";
+const char* const BLUE = "2;85;85;255m";
+const char* const GREEN = "2;85;255;85m";
+const char* const YELLOW = "2;255;255;85m";
+
+bool has(const std::string& line, const char* colour) {
+    return line.find(colour) != std::string::npos;
+}
+
+TEST(ScreenTmux, PaneShowsTheQuadrantsAndIsGivenBack) {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    Tmux tmux{make_temp_dir() + "/tmux"};
+    tmux("-f /dev/null new-session -d -x 80 -y 24 '" + std::string(SCREEN_PROBE) + "; sleep 60'");
+    auto modes = [&] { return tmux("display -p '#{alternate_on} #{cursor_flag}'"); };
+    std::vector<std::string> screen;
+    bool drawn = wait_until([&] {
+        screen = lines(tmux("capture-pane -p -e"));
+        return screen.size() == 24 && has(screen[0], BLUE) && has(screen[22], YELLOW);
+    });
+    ASSERT_TRUE(drawn) << tmux("capture-pane -p -e");
+    EXPECT_EQ(modes(), "1 0\n");  // the alternate screen, no cursor
+    // Rows 1 to 11 red and blue, row 12 where the quadrants meet all four
+    // (in half blocks), rows 13 to 23 green and yellow, the last none.
+    for (int row = 0; row < 24; ++row) {
+        SCOPED_TRACE(row);
+        const std::string& line = screen[row];
+        bool top = row <= 11, bottom = row >= 11 && row < 23;
+        EXPECT_EQ(has(line, RED) && has(line, BLUE), top);
+        EXPECT_EQ(has(line, GREEN) || has(line, YELLOW), bottom);
+    }
+    tmux("send-keys k");
+    bool left = wait_until([&] {
+        return tmux("capture-pane -p").find("key 107 encoding symbols") != std::string::npos;
+    });
+    EXPECT_TRUE(left) << tmux("capture-pane -p");
+    EXPECT_EQ(modes(), "0 1\n");  // the normal screen, the cursor shown
+    tmux("kill-server");
+}
+
+}  // namespace
