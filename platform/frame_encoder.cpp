@@ -2,14 +2,16 @@
 
 #include <chafa.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/kitty_image.h"
 
 struct FrameEncoder {
     Encoding encoding;
-    std::vector<uint8_t> pixels;  // the frame in RGB or RGBA
+    std::vector<uint8_t> pixels;  // the frame in RGB or RGBA, at its size or scaled
     ChafaTermInfo* term_info = nullptr;
     ChafaSymbolMap* symbols = nullptr;
     ChafaCanvas* canvas = nullptr;
@@ -20,6 +22,19 @@ namespace {
 
 constexpr int FRAME_WIDTH = KIT_SCREEN_WIDTH;
 constexpr int FRAME_HEIGHT = KIT_SCREEN_HEIGHT;
+
+// The size of the image chafa makes for a placement, in pixels. Sixels
+// come in bands of six rows, and chafa drops a band that is not full.
+// iTerm2 scales an image to its cells itself: one larger than the frame
+// only costs bytes.
+CellSize image_cell(Encoding encoding, const Placement& p) {
+    CellSize cell{p.pixel_width / p.columns, p.pixel_height / p.rows};
+    if (encoding == Encoding::ITERM2 && p.columns * cell.width > FRAME_WIDTH) {
+        int width = std::max(1, FRAME_WIDTH / p.columns);
+        cell = {width, std::max(1, cell.height * width / cell.width)};
+    }
+    return cell;
+}
 
 void append_cursor_move(std::string& out, int row, int column) {
     char move[32];
@@ -35,8 +50,8 @@ bool same_size(const Placement& a, const Placement& b) {
 ChafaCanvas* make_canvas(FrameEncoder* e, const Placement& p) {
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, p.columns, p.rows);
-    chafa_canvas_config_set_cell_geometry(config, p.pixel_width / p.columns,
-                                          p.pixel_height / p.rows);
+    CellSize cell = image_cell(e->encoding, p);
+    chafa_canvas_config_set_cell_geometry(config, cell.width, cell.height);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     // The colours are the palette's own; nothing is to be boosted.
@@ -60,9 +75,22 @@ void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p,
         e->canvas = make_canvas(e, p);
         e->canvas_placement = p;
     }
-    frame_rgb(frame, 4, e->pixels.data());
-    chafa_canvas_draw_all_pixels(e->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, e->pixels.data(),
-                                 FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 4);
+    int width = FRAME_WIDTH, height = FRAME_HEIGHT;
+    if (e->encoding == Encoding::SYMBOLS) {
+        frame_rgb(frame, 4, e->pixels.data());
+    } else {
+        // Pixel images get the frame at their own size, scaled to the
+        // nearest pixel: sharp, in the palette's colours only, and (as
+        // sixels) a sixth of the bytes that chafa's smooth scaling makes.
+        CellSize cell = image_cell(e->encoding, p);
+        width = p.columns * cell.width;
+        height = p.rows * cell.height;
+        if (e->encoding == Encoding::SIXELS && height >= 6) height -= height % 6;
+        e->pixels.resize(static_cast<std::size_t>(width) * height * 4);
+        frame_scale_rgba(frame, width, height, e->pixels.data());
+    }
+    chafa_canvas_draw_all_pixels(e->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, e->pixels.data(), width,
+                                 height, width * 4);
     GString* text = chafa_canvas_print(e->canvas, e->term_info);
     if (e->encoding != Encoding::SYMBOLS) {
         append_cursor_move(out, p.row, p.column);
@@ -103,6 +131,24 @@ void frame_rgb(const KitFrame& frame, int channels, uint8_t* out) {
         for (int x = 0; x < FRAME_WIDTH; ++x) {
             const uint8_t* c = colours[frame.pixels[y][x] & 0x0F];
             for (int k = 0; k < channels; ++k) *out++ = c[k];
+        }
+    }
+}
+
+void frame_scale_rgba(const KitFrame& frame, int width, int height, uint8_t* out) {
+    uint32_t colours[KIT_PALETTE_SIZE];
+    for (int i = 0; i < KIT_PALETTE_SIZE; ++i) {
+        uint8_t c[4];
+        ega_rgb(frame.palette[i], c);
+        c[3] = 255;
+        std::memcpy(&colours[i], c, 4);
+    }
+    std::vector<int> column(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) column[x] = x * FRAME_WIDTH / width;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = frame.pixels[y * FRAME_HEIGHT / height];
+        for (int x = 0; x < width; ++x, out += 4) {
+            std::memcpy(out, &colours[row[column[x]] & 0x0F], 4);
         }
     }
 }

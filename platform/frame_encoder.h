@@ -30,3 +30,7 @@ void ega_rgb(uint16_t value, uint8_t rgb[3]);
 // The frame's 640 x 350 pixels in their palette's colours, rows top first,
 // three bytes (RGB) or four (RGBA, opaque) a pixel.
 void frame_rgb(const KitFrame& frame, int channels, uint8_t* out);
+
+// The frame scaled to width x height pixels of RGBA (opaque), each pixel
+// taking the colour of the frame pixel it falls on.
+void frame_scale_rgba(const KitFrame& frame, int width, int height, uint8_t* out);

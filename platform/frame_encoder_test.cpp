@@ -63,6 +63,23 @@ TEST(EgaRgb, ThirdsOfFullIntensity) {
     }
 }
 
+TEST(FrameScale, EachPixelTakesTheFramePixelItFallsOn) {
+    auto frame = quadrant_frame();
+    frame->pixels[0][0] = 15;  // white in the top-left corner
+    // 4 x 2 pixels fall on frame columns 0, 160, 320, 480 and rows 0, 175.
+    uint8_t rgba[4 * 2 * 4];
+    frame_scale_rgba(*frame, 4, 2, rgba);
+    const int expected[8][3] = {{255, 255, 255}, {255, 85, 85}, {85, 85, 255},  {85, 85, 255},
+                                {85, 255, 85},   {85, 255, 85}, {255, 255, 85}, {255, 255, 85}};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rgba[4 * i], expected[i][0]);
+        EXPECT_EQ(rgba[4 * i + 1], expected[i][1]);
+        EXPECT_EQ(rgba[4 * i + 2], expected[i][2]);
+        EXPECT_EQ(rgba[4 * i + 3], 255);
+    }
+}
+
 // The cells a stream of symbols leaves on a terminal: for each cell its
 // character and the colour it shows, when the character is a space or a
 // full block (the only ones a cell of one colour needs).
