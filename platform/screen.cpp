@@ -33,9 +33,11 @@ constexpr char CLEAR_BYTES[] = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
 constexpr char SYNC_BEGIN[] = "\x1b[?2026h";
 constexpr char SYNC_END[] = "\x1b[?2026l";
 // Giving the terminal back: CAN and ST end an image sequence cut short,
-// then the modes of ENTER_BYTES are undone.
+// then the modes of ENTER_BYTES are undone. The alternate screen is
+// cleared before it is left: tmux 3.3a, resized while in it, copies its
+// long rows onto the normal screen otherwise.
 constexpr char RESTORE_START[] = "\x18\x1b\\";
-constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
 
 // How long the first entry waits for the terminal's replies.
 constexpr long QUERY_WAIT_MS = 1500;

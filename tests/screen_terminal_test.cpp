@@ -19,7 +19,7 @@ const std::string QUERY =
 const std::string CLEAR = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
 const std::string SYNC_BEGIN = "\x1b[?2026h";
 const std::string SYNC_END = "\x1b[?2026l";
-const std::string RESTORE_END = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+const std::string RESTORE_END = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
 const std::string RESTORE = "\x18\x1b\\" + RESTORE_END;
 const std::string KITTY_DELETE = "\x1b_Ga=d,d=I,i=6748,q=2\x1b\\";
 

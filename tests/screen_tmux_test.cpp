@@ -94,4 +94,34 @@ TEST(ScreenTmux, PaneShowsTheQuadrantsAndIsGivenBack) {
     tmux("kill-server");
 }
 
+TEST(ScreenTmux, ResizedPaneIsGivenBackClean) {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    Tmux tmux{make_temp_dir() + "/tmux"};
+    tmux("-f /dev/null new-session -d -x 80 -y 24 'echo before; " + std::string(SCREEN_PROBE) +
+         "; sleep 60'");
+    auto screen_has = [&](const char* text) {
+        return tmux("capture-pane -p -e").find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(wait_until([&] { return screen_has(YELLOW); }));
+    // Larger: the picture is laid out again, in rows longer than the
+    // normal screen's.
+    tmux("resize-window -x 120 -y 40");
+    ASSERT_TRUE(wait_until([&] {
+        std::vector<std::string> screen = lines(tmux("capture-pane -p -e"));
+        return screen.size() == 40 && has(screen[38], YELLOW);
+    }));
+    tmux("send-keys k");
+    ASSERT_TRUE(wait_until([&] { return screen_has("key 107"); }));
+    // The normal screen as it was, and nothing of the picture on it.
+    std::vector<std::string> screen = lines(tmux("capture-pane -p"));
+    ASSERT_GE(screen.size(), 2u);
+    EXPECT_EQ(screen[0], "before");
+    EXPECT_EQ(screen[1], "key 107 encoding symbols");
+    for (std::size_t row = 2; row < screen.size(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(screen[row], "");
+    }
+    tmux("kill-server");
+}
+
 }  // namespace
