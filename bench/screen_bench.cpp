@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     const std::string plain = "\x1b[?62;22c";
     const std::string sixel = "\x1b[?62;4;22c";
     const std::string kitty = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
-    for (long work : {2000L, 8000L}) {
+    for (long work : {2000L, 20000L}) {
         for (auto [columns, rows] : {std::pair{80, 24}, std::pair{160, 50}}) {
             auto c = static_cast<unsigned short>(columns);
             auto r = static_cast<unsigned short>(rows);

@@ -153,6 +153,17 @@ void frame_scale_rgba(const KitFrame& frame, int width, int height, uint8_t* out
     }
 }
 
+bool frame_is_black(const KitFrame& frame) {
+    bool black[KIT_PALETTE_SIZE];
+    for (int i = 0; i < KIT_PALETTE_SIZE; ++i) black[i] = (frame.palette[i] & 0x3F) == 0;
+    for (int y = 0; y < FRAME_HEIGHT; ++y) {
+        for (int x = 0; x < FRAME_WIDTH; ++x) {
+            if (!black[frame.pixels[y][x] & 0x0F]) return false;
+        }
+    }
+    return true;
+}
+
 FrameEncoder* frame_encoder_create(Encoding encoding) {
     FrameEncoder* e = new FrameEncoder{encoding, {}};
     int channels = encoding == Encoding::KITTY ? 3 : 4;

@@ -34,3 +34,7 @@ void frame_rgb(const KitFrame& frame, int channels, uint8_t* out);
 // The frame scaled to width x height pixels of RGBA (opaque), each pixel
 // taking the colour of the frame pixel it falls on.
 void frame_scale_rgba(const KitFrame& frame, int width, int height, uint8_t* out);
+
+// Whether every pixel shows black (EGA value 0), as the frame does when
+// graphics mode is entered.
+bool frame_is_black(const KitFrame& frame);

@@ -80,6 +80,17 @@ TEST(FrameScale, EachPixelTakesTheFramePixelItFallsOn) {
     }
 }
 
+TEST(FrameIsBlack, EveryPixelInABlackColour) {
+    auto frame = std::make_unique<KitFrame>();  // all index 0, palette all 0
+    EXPECT_TRUE(frame_is_black(*frame));
+    std::memcpy(frame->palette, PALETTE, sizeof PALETTE);
+    EXPECT_TRUE(frame_is_black(*frame));  // index 0 is black
+    frame->pixels[349][639] = 8;          // dark grey in the last pixel
+    EXPECT_FALSE(frame_is_black(*frame));
+    frame->palette[8] = 0;
+    EXPECT_TRUE(frame_is_black(*frame));
+}
+
 // The cells a stream of symbols leaves on a terminal: for each cell its
 // character and the colour it shows, when the character is a space or a
 // full block (the only ones a cell of one colour needs).

@@ -138,7 +138,13 @@ void present(bool full, bool enter) {
         out += ENTER_BYTES;
     }
     if (full) out += CLEAR_BYTES;
-    frame_encoder_draw(p.encoder, *p.shown, p.placement, out);
+    // A black picture on the screen just cleared black needs no drawing;
+    // that saves encoding the empty frame of every entry.
+    if (!full || !frame_is_black(*p.shown)) {
+        frame_encoder_draw(p.encoder, *p.shown, p.placement, out);
+    } else if (terminal.encoding == Encoding::KITTY) {
+        out += kitty_image_delete();
+    }
     out += SYNC_END;
     terminal_write_frame(out.data(), out.size());
     long cost = now_ms() - start;
