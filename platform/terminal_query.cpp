@@ -43,7 +43,7 @@ TerminalEnvironment terminal_environment() {
 }
 
 std::string terminal_query_text(const TerminalEnvironment& environment) {
-    std::string q = "\x1b[>0q\x1b[?2;1;0S\x1b[16t";
+    std::string q = "\x1b[>0q\x1b[?2;4;0S\x1b[16t";
     if (!environment.multiplexer) {
         q += "\x1b_Gi=" + std::to_string(KITTY_QUERY_ID) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
     }

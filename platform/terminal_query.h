@@ -28,7 +28,9 @@ struct TerminalEnvironment {
 TerminalEnvironment terminal_environment();
 
 // The queries, to be written at once: the version, the largest sixel
-// image, the cell size in pixels, the kitty graphics query (not inside a
+// image (the maximum, not the current size, which xterm gives as the
+// window's size at the time, though it shows any image up to the
+// maximum), the cell size in pixels, the kitty graphics query (not inside a
 // multiplexer, which would show it as the window title), and last the
 // device attributes, which every terminal answers.
 std::string terminal_query_text(const TerminalEnvironment& environment);

@@ -61,8 +61,8 @@ TEST(TerminalQuery, AttributesLastAndNoKittyQueryInAMultiplexer) {
     TerminalEnvironment outside{"xterm", "", "", false};
     TerminalEnvironment inside{"tmux-256color", "tmux", "", true};
     EXPECT_EQ(terminal_query_text(outside),
-              "\x1b[>0q\x1b[?2;1;0S\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
-    EXPECT_EQ(terminal_query_text(inside), "\x1b[>0q\x1b[?2;1;0S\x1b[16t\x1b[c");
+              "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+    EXPECT_EQ(terminal_query_text(inside), "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[c");
 }
 
 TEST(TerminalEnvironment, MultiplexerFromTheEnvironment) {

@@ -15,7 +15,7 @@ namespace {
 
 const std::string ENTER = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 const std::string QUERY =
-    "\x1b[>0q\x1b[?2;1;0S\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+    "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 const std::string CLEAR = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
 const std::string SYNC_BEGIN = "\x1b[?2026h";
 const std::string SYNC_END = "\x1b[?2026l";
