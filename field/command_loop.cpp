@@ -6,6 +6,7 @@
 #include "field/field.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "render/render.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ int run_tracer() {
         // The keyboard has ended: nobody can press X any more.
         if (key == KEY_NONE) return 0;
         switch (key_fold(key)) {
+            case 'd':
+                draw_field(field.slots, field.object_count, image_width, image_height);
+                break;
             case 'x':
                 return 0;
             default:
