@@ -151,6 +151,15 @@ void pty_send(PtySession& s, const std::string& bytes) {
     }
 }
 
+bool pty_send_key(PtySession& s, const std::string& keys, int timeout_ms) {
+    long deadline = now_ms() + timeout_ms;
+    while ((pty_modes(s).c_lflag & ICANON) != 0) {
+        if (now_ms() >= deadline || !read_some(s, 1)) return false;
+    }
+    pty_send(s, keys);
+    return true;
+}
+
 int pty_wait(PtySession& s, int timeout_ms) {
     long deadline = now_ms() + timeout_ms;
     while (!reap(s, WNOHANG)) {

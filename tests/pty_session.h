@@ -41,6 +41,11 @@ std::string pty_drain(PtySession& session, int quiet_ms = 200, int timeout_ms = 
 // Types bytes on the terminal's keyboard.
 void pty_send(PtySession& session, const std::string& bytes);
 
+// Types keys once the program reads single keystrokes (its terminal is out
+// of canonical mode), so that none is echoed or taken as a line by the
+// terminal first. False when the program did not get there in time.
+bool pty_send_key(PtySession& session, const std::string& keys, int timeout_ms = 10000);
+
 // Waits for the program to end, reading its output; the wait status, or -1
 // when it did not end in time (it is then killed).
 int pty_wait(PtySession& session, int timeout_ms = 10000);
