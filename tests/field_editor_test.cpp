@@ -121,6 +121,18 @@ Bytes numbered_file(int count) {
     return concat(records);
 }
 
+// Waits for text and checks that it is all the terminal showed since the
+// last expectation.
+bool expect_next(PtySession& s, const std::string& text) {
+    std::size_t from = s.mark;
+    if (!pty_expect(s, text)) {
+        ADD_FAILURE() << "the terminal showed: " << s.output.substr(from);
+        return false;
+    }
+    EXPECT_EQ(s.output.substr(from, s.mark - from), text);
+    return true;
+}
+
 // Runs the tracer in dir with the answers in a file and standard output in
 // another, and types the keys one at a time, each once the ">" that asks
 // for it has appeared. The display question is answered with y first.
@@ -132,10 +144,10 @@ std::string run_with_keys(const std::string& dir, const std::string& answers,
                               .stdin_file = dir + "/answers",
                               .stdout_file = dir + "/out",
                               .directory = dir});
-    pty_send(s, "y");
+    EXPECT_TRUE(pty_send_key(s, "y"));
     for (char key : keys) {
         EXPECT_TRUE(pty_expect(s, ">")) << "before key " << key;
-        pty_send(s, std::string(1, key));
+        EXPECT_TRUE(pty_send_key(s, std::string(1, key))) << key;
     }
     int status = pty_wait(s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -329,7 +341,7 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
         s = pty_start({.argv = {ISKAL_PROGRAM}, .stdin_file = dir + "/answers", .directory = dir});
     }
     ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
-    pty_send(s, "y");
+    ASSERT_TRUE(pty_send_key(s, "y"));
     const struct {
         char key;
         std::string out;  // after the key, up to the next ">"
@@ -342,13 +354,13 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
         // The limit cuts the write short.
         {'w', "\nFilename? Error writing to file.\n" + command_prompt(2)},
     };
-    ASSERT_TRUE(pty_expect(s, ">"));
+    ASSERT_TRUE(expect_next(s, crlf("\n\n\n" + command_prompt(0))));
     for (const auto& step : steps) {
         SCOPED_TRACE(step.out);
-        pty_send(s, std::string(1, step.key));
-        EXPECT_TRUE(pty_expect(s, crlf(step.out))) << s.output.substr(s.mark);
+        ASSERT_TRUE(pty_send_key(s, std::string(1, step.key)));
+        ASSERT_TRUE(expect_next(s, crlf(step.out)));
     }
-    pty_send(s, "x");
+    EXPECT_TRUE(pty_send_key(s, "x"));
     int status = pty_wait(s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     pty_close(s);
@@ -366,11 +378,11 @@ TEST(FieldEditor, AnswersAndKeysFromTheSameTerminal) {
     PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = dir});
     struct termios before = pty_modes(s);
     ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
-    pty_send(s, "y");
-    ASSERT_TRUE(pty_expect(s, crlf("\n\n\n" + command_prompt(0))));
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    ASSERT_TRUE(expect_next(s, crlf("\n\n\n" + command_prompt(0))));
     const struct {
-        std::string typed;
-        std::string out;  // the echo and what the tracer prints next
+        std::string typed;  // a key when it is one character, else an answer line
+        std::string out;    // the echo and what the tracer prints next
     } steps[] = {
         {"s", "\nEnter the center of the sphere (x, y, z)? "},
         {"1 -2 0.5\r", "1 -2 0.5\nAnd it's radius? "},
@@ -385,12 +397,17 @@ TEST(FieldEditor, AnswersAndKeysFromTheSameTerminal) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.typed);
-        pty_send(s, step.typed);
-        ASSERT_TRUE(pty_expect(s, crlf(step.out)));
+        if (step.typed.size() == 1) {
+            ASSERT_TRUE(pty_send_key(s, step.typed));
+        } else {
+            pty_send(s, step.typed);
+        }
+        ASSERT_TRUE(expect_next(s, crlf(step.out)));
     }
-    pty_send(s, "x");
+    ASSERT_TRUE(pty_send_key(s, "x"));
     int status = pty_wait(s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(s.output.substr(s.mark), "\r\n");  // X prints its line end and nothing more
     EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
     pty_close(s);
     EXPECT_EQ(read_bytes(dir + "/scene.fld").size(), 68u);
