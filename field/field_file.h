@@ -11,8 +11,9 @@
 #include "field/field.h"
 #include "platform/console.h"
 
-// Asks for a file name and writes slots[0] to slots[object_count - 1] to it,
-// creating the file or cutting it to length zero. Prints how many objects
+// Asks for a file name and writes slots[0] to slots[object_count - 1] to it
+// (object_count 0 to FIELD_CAPACITY), creating the file or cutting it to
+// length zero. Prints how many objects
 // were written only once every byte has been handed to the system and the
 // file is closed; any failure on the way prints that writing failed instead.
 void save_field(const FieldObject* slots, int16_t object_count,
