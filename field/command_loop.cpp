@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "display/display.h"
+#include "field/editor.h"
 #include "field/field.h"
+#include "field/field_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "render/render.h"
@@ -50,6 +52,21 @@ int run_tracer() {
         switch (key_fold(key)) {
             case 'd':
                 draw_field(field.slots, field.object_count, image_width, image_height);
+                break;
+            case 'l':
+                list_field(field.slots, field.object_count);
+                break;
+            case 'p':
+                add_plane(field);
+                break;
+            case 'r':
+                load_field(field);
+                break;
+            case 's':
+                add_sphere(field);
+                break;
+            case 'w':
+                save_field(field.slots, field.object_count);
                 break;
             case 'x':
                 return 0;
