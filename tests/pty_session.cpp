@@ -182,6 +182,18 @@ struct termios pty_modes(const PtySession& s) {
     return modes;
 }
 
+bool pty_wait_key_mode(const PtySession& s, int timeout_ms) {
+    long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        if ((pty_modes(s).c_lflag & (ICANON | ECHO)) == 0) return true;
+        if (now_ms() >= deadline) return false;
+        struct timespec pause {
+            0, 1000000
+        };
+        nanosleep(&pause, nullptr);
+    }
+}
+
 void pty_close(PtySession& s) {
     if (s.pid > 0 && !reap(s, WNOHANG)) {
         kill(s.pid, SIGKILL);

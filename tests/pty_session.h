@@ -48,6 +48,11 @@ int pty_wait(PtySession& session, int timeout_ms = 10000);
 // The terminal's modes as the program left them.
 struct termios pty_modes(const PtySession& session);
 
+// Waits until the program has put the terminal into key mode (neither
+// lines nor echo) to read a key. A key sent before that would be echoed by
+// the terminal itself. False after timeout_ms.
+bool pty_wait_key_mode(const PtySession& session, int timeout_ms = 5000);
+
 // Closes the terminal and reaps the program, killing it if need be.
 void pty_close(PtySession& session);
 

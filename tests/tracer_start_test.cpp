@@ -45,6 +45,7 @@ TEST(TracerStart, EveryOtherAnswerEndsSilently) {
         PtySession s = start_tracer();
         struct termios before = pty_modes(s);
         ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+        ASSERT_TRUE(pty_wait_key_mode(s));  // else the terminal would echo the key
         pty_send(s, key);
         int status = pty_wait(s);
         EXPECT_TRUE(WIFEXITED(status)) << status;
