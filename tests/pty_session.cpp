@@ -151,6 +151,15 @@ void pty_send(PtySession& s, const std::string& bytes) {
     }
 }
 
+bool pty_send_key(PtySession& s, const std::string& keys, int timeout_ms) {
+    long deadline = now_ms() + timeout_ms;
+    while ((pty_modes(s).c_lflag & ICANON) != 0) {
+        if (now_ms() >= deadline || !read_some(s, 1)) return false;
+    }
+    pty_send(s, keys);
+    return true;
+}
+
 int pty_wait(PtySession& s, int timeout_ms) {
     long deadline = now_ms() + timeout_ms;
     while (!reap(s, WNOHANG)) {
@@ -180,18 +189,6 @@ struct termios pty_modes(const PtySession& s) {
     struct termios modes {};
     tcgetattr(s.master, &modes);
     return modes;
-}
-
-bool pty_wait_key_mode(const PtySession& s, int timeout_ms) {
-    long deadline = now_ms() + timeout_ms;
-    for (;;) {
-        if ((pty_modes(s).c_lflag & (ICANON | ECHO)) == 0) return true;
-        if (now_ms() >= deadline) return false;
-        struct timespec pause {
-            0, 1000000
-        };
-        nanosleep(&pause, nullptr);
-    }
 }
 
 void pty_close(PtySession& s) {

@@ -41,17 +41,17 @@ std::string pty_drain(PtySession& session, int quiet_ms = 200, int timeout_ms = 
 // Types bytes on the terminal's keyboard.
 void pty_send(PtySession& session, const std::string& bytes);
 
+// Types keys once the program reads single keystrokes (its terminal is out
+// of canonical mode), so that none is echoed or taken as a line by the
+// terminal first. False when the program did not get there in time.
+bool pty_send_key(PtySession& session, const std::string& keys, int timeout_ms = 10000);
+
 // Waits for the program to end, reading its output; the wait status, or -1
 // when it did not end in time (it is then killed).
 int pty_wait(PtySession& session, int timeout_ms = 10000);
 
 // The terminal's modes as the program left them.
 struct termios pty_modes(const PtySession& session);
-
-// Waits until the program has put the terminal into key mode (neither
-// lines nor echo) to read a key. A key sent before that would be echoed by
-// the terminal itself. False after timeout_ms.
-bool pty_wait_key_mode(const PtySession& session, int timeout_ms = 5000);
 
 // Closes the terminal and reaps the program, killing it if need be.
 void pty_close(PtySession& session);

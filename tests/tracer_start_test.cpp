@@ -17,7 +17,7 @@ PtySession start_tracer() { return pty_start({.argv = {ISKAL_PROGRAM}}); }
 // Starts the tracer and answers the display question with y.
 PtySession tracer_at_prompt(PtySession& s) {
     EXPECT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
-    pty_send(s, "y");
+    EXPECT_TRUE(pty_send_key(s, "y"));
     EXPECT_TRUE(pty_expect(s, crlf("\n\n\n" + command_prompt(0))));
     return s;
 }
@@ -28,10 +28,10 @@ TEST(TracerStart, BannerQuestionMenuAndExit) {
     ASSERT_TRUE(pty_expect(s, crlf(TRACER_BANNER_FIRST_LINE)));
     ASSERT_TRUE(
         pty_expect(s, crlf("\nThis version requires a math coprocessor.\n" + DISPLAY_QUESTION)));
-    pty_send(s, "Y");
+    ASSERT_TRUE(pty_send_key(s, "Y"));
     // The answer is not shown: the line end follows the question at once.
     ASSERT_TRUE(pty_expect(s, crlf("\n\n\n" + command_prompt(0))));
-    pty_send(s, "X");
+    ASSERT_TRUE(pty_send_key(s, "X"));
     int status = pty_wait(s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(s.output.substr(s.mark), "\r\n");
@@ -45,8 +45,7 @@ TEST(TracerStart, EveryOtherAnswerEndsSilently) {
         PtySession s = start_tracer();
         struct termios before = pty_modes(s);
         ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
-        ASSERT_TRUE(pty_wait_key_mode(s));  // else the terminal would echo the key
-        pty_send(s, key);
+        ASSERT_TRUE(pty_send_key(s, key));
         int status = pty_wait(s);
         EXPECT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(s.output.substr(s.mark), "\r\n");
@@ -59,12 +58,12 @@ TEST(TracerStart, KeysAreSingleKeystrokes) {
     PtySession s = start_tracer();
     tracer_at_prompt(s);
     // A line typed at the prompt is one command key per keystroke.
-    pty_send(s, "12\r");
+    ASSERT_TRUE(pty_send_key(s, "12\r"));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(pty_expect(s, crlf("\n" + command_prompt(0))));
     }
-    pty_send(s, "x");
+    ASSERT_TRUE(pty_send_key(s, "x"));
     EXPECT_TRUE(WIFEXITED(pty_wait(s)));
     pty_close(s);
 }
@@ -84,7 +83,7 @@ TEST(TracerStart, SignalsGiveTheTerminalBack) {
         struct termios before = pty_modes(s);
         tracer_at_prompt(s);  // waiting for a key, in key mode
         if (c.typed != nullptr) {
-            pty_send(s, c.typed);
+            ASSERT_TRUE(pty_send_key(s, c.typed));
         } else {
             kill(s.pid, c.signal);
         }

@@ -153,8 +153,7 @@ TEST_F(ViewerProgram, RefusedDisplayEndsAfterTheQuestion) {
         PtySession s = start({"good.img"});
         struct termios before = pty_modes(s);
         ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
-        ASSERT_TRUE(pty_wait_key_mode(s));
-        pty_send(s, key);
+        ASSERT_TRUE(pty_send_key(s, key));
         int status = pty_wait(s);
         EXPECT_TRUE(exited_with(status, 3)) << status;
         EXPECT_EQ(s.output, crlf(DISPLAY_QUESTION + "\n"));
@@ -179,8 +178,7 @@ TEST_F(ViewerProgram, PictureStaysUntilAKey) {
         PtySession s = start({name});
         struct termios before = pty_modes(s);
         ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
-        ASSERT_TRUE(pty_wait_key_mode(s));
-        pty_send(s, "Y");
+        ASSERT_TRUE(pty_send_key(s, "Y"));
         ASSERT_TRUE(pty_expect(s, "\r\n"));  // the answer is not shown
         EXPECT_TRUE(still_running(s));
         int status = press_key_until_end(s);
@@ -197,8 +195,7 @@ TEST_F(ViewerProgram, KeysTypedWithTheAnswerAreDropped) {
     PtySession s = start({"traced.img"});
     struct termios before = pty_modes(s);
     ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
-    ASSERT_TRUE(pty_wait_key_mode(s));
-    pty_send(s, "yxyz");
+    ASSERT_TRUE(pty_send_key(s, "yxyz"));
     EXPECT_TRUE(still_running(s));
     int status = press_key_until_end(s);
     EXPECT_TRUE(exited_with(status, 0)) << status;
@@ -219,8 +216,7 @@ TEST_F(ViewerProgram, SignalsWhileShownGiveTheTerminalBack) {
         PtySession s = start({"traced.img"});
         struct termios before = pty_modes(s);
         ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
-        ASSERT_TRUE(pty_wait_key_mode(s));
-        pty_send(s, "y");
+        ASSERT_TRUE(pty_send_key(s, "y"));
         ASSERT_TRUE(still_running(s));
         if (c.typed != nullptr) {
             pty_send(s, c.typed);
