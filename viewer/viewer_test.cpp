@@ -53,9 +53,9 @@ struct PaintKit final : KitBackend {
 
     // The four colour indices of the cell of image pixel (x, y), as one
     // number, for comparisons.
-    int cell(int x, int y) const {
-        return screen[2 * x][2 * y] << 24 | screen[2 * x + 1][2 * y] << 16 |
-               screen[2 * x][2 * y + 1] << 8 | screen[2 * x + 1][2 * y + 1];
+    uint32_t cell(int x, int y) const {
+        return uint32_t{screen[2 * x][2 * y]} << 24 | uint32_t{screen[2 * x + 1][2 * y]} << 16 |
+               uint32_t{screen[2 * x][2 * y + 1]} << 8 | screen[2 * x + 1][2 * y + 1];
     }
 };
 
@@ -76,15 +76,16 @@ struct CellKit final : KitBackend {
 };
 
 // The cell that plot_cell draws for a colour, in PaintKit::cell's form.
-int expected_cell(int red, int green, int blue) {
+uint32_t expected_cell(int red, int green, int blue) {
     CellKit kit;
     ScopedKit use(kit);
     plot_cell(0, 0, static_cast<int16_t>(red), static_cast<int16_t>(green),
               static_cast<int16_t>(blue));
-    return kit.sub[0][0] << 24 | kit.sub[1][0] << 16 | kit.sub[0][1] << 8 | kit.sub[1][1];
+    return uint32_t{kit.sub[0][0]} << 24 | uint32_t{kit.sub[1][0]} << 16 |
+           uint32_t{kit.sub[0][1]} << 8 | kit.sub[1][1];
 }
 
-constexpr int UNDRAWN_CELL = static_cast<int>(0xFFFFFFFFu);
+constexpr uint32_t UNDRAWN_CELL = 0xFFFFFFFF;
 
 // The sample at index i of a file's pixel data: scrambled, so that samples
 // read from the wrong place show.
@@ -189,7 +190,7 @@ TEST_F(Viewer, RowsDrawnAndSamplesRead) {
         int wrong = 0;
         for (int y = 0; y < IMAGE_HEIGHT; ++y) {
             for (int x = 0; x < IMAGE_WIDTH; ++x) {
-                int expected = UNDRAWN_CELL;
+                uint32_t expected = UNDRAWN_CELL;
                 if (x < c.drawn_width && y < c.drawn_height) {
                     long i = 3 * (static_cast<long>(y) * c.width + x);
                     expected = expected_cell(sample_at(i), sample_at(i + 1), sample_at(i + 2));
