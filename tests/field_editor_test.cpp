@@ -305,8 +305,10 @@ TEST(FieldEditor, NamesLongerThan79CharactersAreRefused) {
     EXPECT_EQ(read_bytes(dir + "/" + cut_short), numbered_file(1));
 }
 
-// Lowers the file-size limit and ignores SIGXFSZ for the programs started
-// while it lives; the test itself writes no file meanwhile.
+// Lowers the file-size limit for the programs started while it lives, with
+// SIGXFSZ at its default action (which would kill them): the tracer must
+// turn the limit into a write error itself. The test itself writes no file
+// meanwhile.
 struct ScopedFileSizeLimit {
     struct rlimit saved {};
     struct sigaction saved_action {};
@@ -316,9 +318,9 @@ struct ScopedFileSizeLimit {
         struct rlimit limit = saved;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &saved_action);
+        struct sigaction deadly {};
+        deadly.sa_handler = SIG_DFL;
+        sigaction(SIGXFSZ, &deadly, &saved_action);
     }
     ~ScopedFileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &saved);
