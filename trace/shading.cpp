@@ -90,16 +90,6 @@ RayState advance_levels(const TraceContext& context, RayState s, int64_t count) 
     return s;
 }
 
-// The number of shaded levels of the chain that starts at s.
-int64_t count_levels(const TraceContext& context, RayState s) {
-    for (int64_t n = 0;; ++n) {
-        Level level = meet_level(context, s);
-        if (!level.shaded) return n;
-        if (!level.reflects) return n + 1;
-        s = next_state(context, s, level);
-    }
-}
-
 // The colour at s of a stretch of `length` shaded levels (at most
 // STRETCH_MAX), the level after them seeing `below`.
 Rgb shade_stretch(const TraceContext& context, RayState s, int32_t length, Rgb below) {
@@ -135,6 +125,60 @@ Rgb shade_tier(const TraceContext& context, RayState s, int64_t length, Rgb belo
     return below;
 }
 
+// The colour at s of `length` shaded levels, the level after them seeing
+// `below`, in the fewest tiers that cover them.
+Rgb shade_span(const TraceContext& context, RayState s, int64_t length, Rgb below,
+               ChainLayout layout) {
+    int tier = 0;
+    int64_t span = 0;
+    int64_t cover = layout.stretch;  // the levels that `tier` tiers can shade
+    while (cover < length) {
+        ++tier;
+        span = cover;
+        if (cover > length / layout.checkpoints) break;  // one more tier covers it
+        cover *= layout.checkpoints;
+    }
+    return shade_tier(context, s, length, below, tier, span, layout);
+}
+
+// The colour at s of a chain of any depth. It is followed once, to its end,
+// keeping the ray state at the start of every span of `span` levels; when
+// the marks run out, every other one is kept and the span doubles. Then the
+// spans are shaded, last first.
+Rgb shade_deep(const TraceContext& context, RayState s, ChainLayout layout) {
+    RayState marks[CHECKPOINTS_MAX];
+    int32_t m = 0;
+    int64_t span = layout.stretch;
+    int64_t length = 0;      // shaded levels so far
+    int64_t until_mark = 0;  // levels before the next mark
+    for (;;) {
+        if (until_mark == 0) {
+            if (m == layout.checkpoints) {  // length is checkpoints x span
+                for (int32_t k = 0; k < m / 2; ++k) marks[k] = marks[2 * k];
+                m /= 2;
+                span *= 2;
+            }
+            marks[m++] = s;
+            until_mark = span;
+        }
+        --until_mark;
+        Level level = meet_level(context, s);
+        if (!level.shaded) break;
+        ++length;
+        if (!level.reflects) break;
+        s = next_state(context, s, level);
+    }
+    Rgb below = BLACK;
+    for (int32_t k = m - 1; k >= 0; --k) {
+        int64_t first = k * span;
+        // A mark where the chain has just ended starts no span.
+        if (first < length) {
+            below = shade_span(context, marks[k], std::min(span, length - first), below, layout);
+        }
+    }
+    return below;
+}
+
 }  // namespace
 
 Rgb gather_light(const TraceContext& context, Vector p) {
@@ -162,7 +206,7 @@ Rgb shade_ray(const TraceContext& context, Vector o, Vector u, double travelled)
 Rgb shade_chain(const TraceContext& context, Vector o, Vector u, double travelled,
                 ChainLayout layout) {
     layout.stretch = std::clamp(layout.stretch, 1, STRETCH_MAX);
-    layout.checkpoints = std::clamp(layout.checkpoints, 2, CHECKPOINTS_MAX);
+    layout.checkpoints = std::clamp(layout.checkpoints, 2, CHECKPOINTS_MAX) / 2 * 2;  // even
 
     // Most chains end within one stretch: trace it, then combine it.
     RayState s = {o, u, travelled};
@@ -177,20 +221,6 @@ Rgb shade_chain(const TraceContext& context, Vector o, Vector u, double travelle
         if (n == layout.stretch) break;
     }
 
-    // Deeper: s starts level n. Count what lies below, choose the fewest
-    // tiers whose spans cover it, and shade it to get the colour below the
-    // stretch already traced.
-    int64_t deeper = count_levels(context, s);
-    if (deeper == 0) return unwind_levels(context, levels, n, BLACK);
-    int tier = 0;
-    int64_t span = 0;
-    int64_t cover = layout.stretch;  // the levels that `tier` tiers can shade
-    while (cover < deeper) {
-        ++tier;
-        span = cover;
-        if (cover > deeper / layout.checkpoints) break;  // one more tier covers it
-        cover *= layout.checkpoints;
-    }
-    Rgb below = shade_tier(context, s, deeper, BLACK, tier, span, layout);
-    return unwind_levels(context, levels, n, below);
+    // Deeper: s starts level n.
+    return unwind_levels(context, levels, n, shade_deep(context, s, layout));
 }

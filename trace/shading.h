@@ -30,22 +30,24 @@ Rgb shade_ray(const TraceContext& context, Vector o, Vector u, double travelled)
 
 // How a chain of mirror reflections is shaded without a stack frame per
 // reflection. The colour of each level needs the colour of the level below
-// it, so the chain is shaded from its far end back. A chain of up to
+// it, so a chain is combined from its far end back. A chain of up to
 // `stretch` levels is traced once, keeping what each level adds, and then
-// combined backwards. A longer one is first counted, then followed again
-// keeping a ray state every so many levels (at most `checkpoints` states),
-// and each span between two kept states is shaded in the same way, last span
-// first. Memory is stretch + checkpoints x tiers records for tiers =
-// log(depth) / log(checkpoints); the extra work is one more pass of the
-// geometry per tier, and none for chains of at most `stretch` levels.
+// combined. Below that stretch the chain is followed once to its end,
+// keeping the ray state at the start of every span of levels (at most
+// `checkpoints` of them; when they run out every other one is dropped and
+// the spans double); then the spans are shaded last first, each the same
+// way in turn, down to stretches. Memory: one stretch and one set of
+// checkpoints per tier, the tiers growing with the logarithm of the depth;
+// each tier costs one more pass of the geometry over the chain, and a chain
+// that ends within the first stretch costs nothing extra.
 struct ChainLayout {
     int32_t stretch;      // levels shaded in one go, 1 to 1024
-    int32_t checkpoints;  // ray states kept per tier, 2 to 256
+    int32_t checkpoints;  // ray states kept per tier, 2 to 256, even
 };
 
-// What shade_ray uses: 1024 levels in one go (16 KiB), 256 ray states per
-// tier (14 KiB); two parallel mirrors 0.001 apart, ten million levels, take
-// two tiers.
+// What shade_ray uses: 1024 levels in one go (16 KiB of stack), 256 ray
+// states per tier (14 KiB). Ten million levels, two parallel mirrors 0.001
+// apart, take three passes and under 64 KiB.
 inline constexpr ChainLayout CHAIN_LAYOUT = {1024, 256};
 
 // shade_ray with the given layout, clamped to the ranges above. Every layout
