@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "platform/keyboard.h"
 #include "render/image_file.h"
+#include "render/key_watch.h"
 #include "render/pass_order.h"
 #include "render/primary_ray.h"
 #include "trace/trace.h"
@@ -57,19 +58,26 @@ void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, i
     }
 
     enter_graphics();
-    visit_passes(width, height, key_waiting, [&](int16_t x, int16_t y) {
-        const PrimaryRay ray = primary_ray(x, y, width, height);
-        const Rgb colour = trace_ray(ray.origin, ray.direction, slots, object_count, PATH_LIMIT);
-        // Negative channels go on as they are: the file keeps their low
-        // eight bits, the cell shows them as level 0.
-        if (file != nullptr) image_file_put_pixel(file, x, y, colour);
-        plot_cell(x, y, colour.red, colour.green, colour.blue);
-    });
+    KeyWatch keys;
+    key_watch_start(keys, key_check_period());
+    visit_passes(
+        width, height, [&] { return key_watch_waiting(keys); },
+        [&](int16_t x, int16_t y) {
+            const PrimaryRay ray = primary_ray(x, y, width, height);
+            const Rgb colour =
+                trace_ray(ray.origin, ray.direction, slots, object_count, PATH_LIMIT);
+            // Negative channels go on as they are: the file keeps their low
+            // eight bits, the cell shows them as level 0.
+            if (file != nullptr) image_file_put_pixel(file, x, y, colour);
+            plot_cell(x, y, colour.red, colour.green, colour.blue);
+        });
+    key_watch_stop(keys);
 
     // The file is complete before the user is kept waiting.
     if (file != nullptr) image_file_close(file);
-    // Keys typed during the drawing are not commands: they are dropped, and
-    // the picture stays until one more key.
+    // Keys typed during the drawing are not commands: they are dropped (this
+    // test asks the keyboard itself), and the picture stays until one more
+    // key.
     while (key_waiting()) key_read();
     key_read();
     leave_graphics();
