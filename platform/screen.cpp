@@ -41,8 +41,9 @@ constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?
 
 // How long the first entry waits for the terminal's replies.
 constexpr long QUERY_WAIT_MS = 1500;
-// The drawing thread looks at the clock once in so many frame changes.
-constexpr int CHANGES_PER_LOOK = 64;
+// The drawing thread looks at the clock once in so many frame changes
+// (64 image pixels).
+constexpr int CHANGES_PER_LOOK = 256;
 // The least time between two frames while the picture changes.
 constexpr long PRESENT_GAP_MS = 100;
 // With a single processor, the presenter takes its time from the drawing:
@@ -105,7 +106,6 @@ ReplyFilter reply_filter;
 bool graphics = false;
 
 // The drawing thread's side.
-int countdown = CHANGES_PER_LOOK;
 uint64_t handed_generation = 0;
 long last_hand_off_ms = 0;
 
@@ -240,12 +240,10 @@ void start_presenter() {
     p.first = true;
     // Signals are handled by the drawing thread; the presenter and chafa's
     // threads (which it starts, and which inherit this) never see them,
-    // except the ones that a fault raises in the thread itself.
+    // except the faults that a thread raises in itself.
     sigset_t block, previous;
-    sigemptyset(&block);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE}) {
-        sigaddset(&block, sig);
-    }
+    sigfillset(&block);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&block, sig);
     pthread_sigmask(SIG_BLOCK, &block, &previous);
     p.running = pthread_create(&p.thread, nullptr, present_loop, nullptr) == 0;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -349,9 +347,10 @@ void screen_leave() {
 
 bool screen_in_graphics() { return graphics; }
 
-void screen_frame_changed() {
-    if (--countdown > 0) return;
-    countdown = CHANGES_PER_LOOK;
+int screen_changes_before_look = CHANGES_PER_LOOK;
+
+void screen_look_at_frame() {
+    screen_changes_before_look = CHANGES_PER_LOOK;
     if (!graphics || presenter.pending == nullptr || !presenter.running) return;
     if (kit_frame().generation == handed_generation) return;
     if (now_ms() - last_hand_off_ms < present_gap_ms()) return;

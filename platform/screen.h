@@ -19,9 +19,15 @@ void screen_enter();
 void screen_leave();
 bool screen_in_graphics();
 
-// Called when the kit's frame has changed (for every pixel): nearly free;
-// now and then it hands a copy of the frame to the presenter.
-void screen_frame_changed();
+// Called when the kit's frame has changed, for every pixel: a countdown,
+// inline, so that it costs the drawing nearly nothing; when it runs out,
+// screen_look_at_frame may hand a copy of the frame to the presenter.
+extern int screen_changes_before_look;
+void screen_look_at_frame();
+inline void screen_frame_changed() {
+    if (--screen_changes_before_look > 0) return;
+    screen_look_at_frame();
+}
 
 // Called just before the program waits for a key: the frame is presented
 // completely now.
