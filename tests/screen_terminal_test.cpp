@@ -46,6 +46,13 @@ void answer_queries(PtySession& s, const std::string& reply) {
     ASSERT_TRUE(pty_expect(s, CLEAR));
 }
 
+bool contains_all(const std::string& text, const std::vector<std::string>& parts) {
+    for (const std::string& part : parts) {
+        if (text.find(part) == std::string::npos) return false;
+    }
+    return true;
+}
+
 // Waits for a frame (one synchronized update) that contains every one of
 // parts, and returns it; empty when none came in time.
 std::string wait_for_frame(PtySession& s, const std::vector<std::string>& parts) {
@@ -55,9 +62,7 @@ std::string wait_for_frame(PtySession& s, const std::vector<std::string>& parts)
         std::size_t begin = s.output.rfind(SYNC_BEGIN, s.mark);
         if (begin == std::string::npos || begin < from) continue;
         std::string frame = s.output.substr(begin, s.mark - begin);
-        bool all = true;
-        for (const std::string& part : parts) all = all && frame.find(part) != std::string::npos;
-        if (all) return frame;
+        if (contains_all(frame, parts)) return frame;
     }
 }
 
@@ -199,27 +204,35 @@ TEST(ScreenTerminal, SignalsInGraphicsModeGiveTheTerminalBack) {
 }
 
 TEST(ScreenTerminal, CtrlZRestoresAndFgRepaints) {
-    // A shell with job control, so that Ctrl-Z really stops the program.
-    const std::string script = std::string("set -m; ") + SCREEN_PROBE +
-                               "; echo \"stopped $?\"; read line; fg; echo \"done $?\"";
-    PtySession s = pty_start({.argv = {"/bin/bash", "-c", script}, .env = {"STY="}});
-    struct termios before = pty_modes(s);
-    answer_queries(s, PLAIN_TERMINAL);
-    ASSERT_NE(wait_for_frame(s, quadrants_and({})), "");
-    pty_send(s, "\x1a");
-    ASSERT_TRUE(pty_expect(s, RESTORE));
-    ASSERT_TRUE(pty_expect(s, "stopped 148"));
-    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
-    pty_send(s, "\n");
-    // Continued: the graphics screen again, repainted, and keys work.
-    ASSERT_NE(wait_for_frame(s, quadrants_and({ENTER, CLEAR})), "");
-    pty_send(s, "k");
-    ASSERT_TRUE(pty_expect(s, RESTORE));
-    ASSERT_TRUE(pty_expect(s, "key 107 encoding symbols"));
-    ASSERT_TRUE(pty_expect(s, "done 0"));
-    EXPECT_TRUE(WIFEXITED(pty_wait(s)));
-    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
-    pty_close(s);
+    for (const char* arguments : {"", " 1 passes"}) {
+        SCOPED_TRACE(*arguments ? "while drawing" : "waiting for a key");
+        // A shell with job control, so that Ctrl-Z really stops the program.
+        const std::string script = std::string("set -m; ") + SCREEN_PROBE + arguments +
+                                   "; echo \"stopped $?\"; read line; fg; echo \"done $?\"";
+        PtySession s = pty_start({.argv = {"/bin/bash", "-c", script}, .env = {"STY="}});
+        struct termios before = pty_modes(s);
+        answer_queries(s, PLAIN_TERMINAL);
+        ASSERT_NE(wait_for_frame(s, {QUADRANT_COLOURS[0]}), "");
+        pty_send(s, "\x1a");
+        ASSERT_TRUE(pty_expect(s, RESTORE));
+        ASSERT_TRUE(pty_expect(s, "stopped 148"));
+        EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+        pty_send(s, "\n");
+        // Continued: the graphics screen again, repainted, and keys work.
+        std::string frame = wait_for_frame(s, {ENTER, CLEAR});
+        ASSERT_NE(frame, "");
+        // While drawing, the picture may be complete only in a later frame.
+        if (!contains_all(frame, quadrants_and({}))) {
+            ASSERT_NE(wait_for_frame(s, quadrants_and({})), "");
+        }
+        pty_send(s, "k");
+        ASSERT_TRUE(pty_expect(s, RESTORE));
+        ASSERT_TRUE(pty_expect(s, "key 107 encoding symbols"));
+        ASSERT_TRUE(pty_expect(s, "done 0"));
+        EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+        EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+        pty_close(s);
+    }
 }
 
 }  // namespace
