@@ -68,8 +68,8 @@ int processors() {
     return n > 0 ? n : 1;
 }
 
-// State of the first entry, kept for the life of the program.
-struct Terminal {
+// What the first entry found out, kept for the life of the program.
+struct Setup {
     bool queried = false;
     TerminalEnvironment environment;
     TerminalReplies replies;
@@ -87,11 +87,13 @@ struct Presenter {
     bool stop = false;
     long cost_ms = 0;  // how long the last frame took to present
 
-    // The presenter's own.
+    // Set up by the drawing thread.
     pthread_t thread{};
-    bool running = false;
-    int wake_read = -1;
+    bool running = false;  // the thread runs (else frames are presented inline)
+    int wake_read = -1;    // a byte on this pipe wakes the presenter
     int wake_write = -1;
+
+    // The presenter's own.
     KitFrame* shown = nullptr;  // the frame it presents
     FrameEncoder* encoder = nullptr;
     Placement placement;
@@ -100,7 +102,7 @@ struct Presenter {
     std::string out;
 };
 
-Terminal terminal;
+Setup setup;
 Presenter presenter;
 ReplyFilter reply_filter;
 bool graphics = false;
@@ -121,15 +123,14 @@ void wake_presenter() {
 void present(bool full, bool enter) {
     Presenter& p = presenter;
     long start = now_ms();
-    if (p.encoder == nullptr) p.encoder = frame_encoder_create(terminal.encoding);
+    if (p.encoder == nullptr) p.encoder = frame_encoder_create(setup.encoding);
     if (full) {
         int columns = 0, rows = 0, width = 0, height = 0;
         terminal_window_size(columns, rows, width, height);
-        CellSize cell = cell_size(columns, rows, width, height, terminal.replies);
-        bool sixels = terminal.encoding == Encoding::SIXELS;
-        p.placement =
-            fit_picture(columns, rows, cell, sixels ? terminal.replies.sixel_max_width : 0,
-                        sixels ? terminal.replies.sixel_max_height : 0);
+        CellSize cell = cell_size(columns, rows, width, height, setup.replies);
+        bool sixels = setup.encoding == Encoding::SIXELS;
+        p.placement = fit_picture(columns, rows, cell, sixels ? setup.replies.sixel_max_width : 0,
+                                  sixels ? setup.replies.sixel_max_height : 0);
     }
     std::string& out = p.out;
     out.assign(SYNC_BEGIN);
@@ -142,7 +143,7 @@ void present(bool full, bool enter) {
     // that saves encoding the empty frame of every entry.
     if (!full || !frame_is_black(*p.shown)) {
         frame_encoder_draw(p.encoder, *p.shown, p.placement, out);
-    } else if (terminal.encoding == Encoding::KITTY) {
+    } else if (setup.encoding == Encoding::KITTY) {
         out += kitty_image_delete();
     }
     out += SYNC_END;
@@ -224,7 +225,7 @@ void hand_off(bool force) {
 }
 
 long present_gap_ms() {
-    if (terminal.processors > 1) return PRESENT_GAP_MS;
+    if (setup.processors > 1) return PRESENT_GAP_MS;
     pthread_mutex_lock(&presenter.lock);
     long cost = presenter.cost_ms;
     pthread_mutex_unlock(&presenter.lock);
@@ -263,21 +264,21 @@ void stop_presenter() {
 void stop_presenter_at_exit() { stop_presenter(); }
 
 void make_restore_bytes() {
-    terminal.restore = RESTORE_START;
-    if (terminal.queried && terminal.encoding == Encoding::KITTY) {
-        terminal.restore += kitty_image_delete();
+    setup.restore = RESTORE_START;
+    if (setup.queried && setup.encoding == Encoding::KITTY) {
+        setup.restore += kitty_image_delete();
     }
-    terminal.restore += RESTORE_END;
-    terminal_set_restore_bytes(terminal.restore.data(), terminal.restore.size());
+    setup.restore += RESTORE_END;
+    terminal_set_restore_bytes(setup.restore.data(), setup.restore.size());
 }
 
 // Asks the terminal what it can show and waits for the answers; keys
 // typed meanwhile stay waiting for the program.
 void query_terminal() {
-    terminal.queried = true;
-    terminal.environment = terminal_environment();
-    terminal.processors = processors();
-    std::string query = terminal_query_text(terminal.environment);
+    setup.queried = true;
+    setup.environment = terminal_environment();
+    setup.processors = processors();
+    std::string query = terminal_query_text(setup.environment);
     reply_filter.expecting = true;
     terminal_write(query.data(), query.size());
     long deadline = now_ms() + QUERY_WAIT_MS;
@@ -287,9 +288,9 @@ void query_terminal() {
     }
     reply_filter.expecting = false;
     key_collect(0);
-    terminal.replies = reply_filter.replies;
-    terminal.encoding = choose_encoding(terminal.replies, terminal.environment);
-    int threads = terminal.processors - 1;
+    setup.replies = reply_filter.replies;
+    setup.encoding = choose_encoding(setup.replies, setup.environment);
+    int threads = setup.processors - 1;
     if (threads > MOST_ENCODER_THREADS) threads = MOST_ENCODER_THREADS;
     chafa_set_n_threads(threads > 1 ? threads : 1);
 }
@@ -315,7 +316,7 @@ bool prepare_once() {
 void screen_enter() {
     if (graphics) {
         // Entered again: the cleared frame is shown as a new one.
-        hand_off(true);
+        if (presenter.pending != nullptr) hand_off(true);
         return;
     }
     graphics = true;
@@ -326,7 +327,7 @@ void screen_enter() {
     make_restore_bytes();
     terminal_set_key_mode(true);
     terminal_write(ENTER_BYTES, sizeof ENTER_BYTES - 1);
-    if (!terminal.queried) {
+    if (!setup.queried) {
         query_terminal();
         make_restore_bytes();
     }
@@ -373,5 +374,5 @@ void screen_filter_input(const unsigned char* bytes, std::size_t length,
 }
 
 const char* screen_encoding_name() {
-    return terminal.queried ? encoding_name(terminal.encoding) : "none";
+    return setup.queried ? encoding_name(setup.encoding) : "none";
 }
