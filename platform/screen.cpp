@@ -50,7 +50,7 @@ constexpr long PRESENT_GAP_MS = 100;
 // it waits at least this long, and this many times as long as a frame
 // took, so that it costs the drawing a few per cent at most.
 constexpr long LONE_PROCESSOR_GAP_MS = 250;
-constexpr long LONE_PROCESSOR_FACTOR = 25;
+constexpr long LONE_PROCESSOR_FACTOR = 40;
 // Threads that chafa may use for one frame.
 constexpr int MOST_ENCODER_THREADS = 4;
 
