@@ -174,6 +174,7 @@ bool present_step() {
     unsigned continues = terminal_continue_count();
     unsigned resizes = terminal_resize_count();
     bool enter = stops != p.stops;
+    if (continues != p.continues) terminal_reapply_modes();
     bool full = p.first || enter || continues != p.continues || resizes != p.resizes;
     p.stops = stops;
     p.continues = continues;
@@ -364,7 +365,12 @@ void screen_before_key_wait() {
 }
 
 void screen_service() {
-    // Without a presenter thread, resizes and stops are seen here.
+    // In graphics mode the presenter acts on a continuation; a program that
+    // waits for a key in text mode puts its modes back here.
+    static unsigned continues = terminal_continue_count();
+    if (!graphics && continues != terminal_continue_count()) terminal_reapply_modes();
+    continues = terminal_continue_count();
+    // Without a presenter thread, resizes and stops are seen here too.
     if (graphics && presenter.pending != nullptr && !presenter.running) present_step();
 }
 

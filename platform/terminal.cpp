@@ -102,11 +102,11 @@ void on_stop_signal(int sig) {
     errno = saved_errno;
 }
 
-// Continued after a stop that was not ours (SIGSTOP): the shell may have
-// changed the modes meanwhile.
+// Continued, after any stop: counted only; after a stop that was not ours
+// (SIGSTOP) the shell may have changed the modes, which the screen puts
+// back with terminal_reapply_modes.
 void on_continue_signal(int) {
     int saved_errno = errno;
-    if (tty >= 0 && modes_changed) tcsetattr(tty, TCSANOW, &key_modes);
     ++continue_count;
     wake();
     errno = saved_errno;
@@ -191,6 +191,10 @@ void terminal_set_key_mode(bool on) {
     }
     modes_changed = true;
     tcsetattr(tty, TCSANOW, &key_modes);
+}
+
+void terminal_reapply_modes() {
+    if (tty >= 0 && modes_changed) tcsetattr(tty, TCSANOW, &key_modes);
 }
 
 void terminal_set_restore_bytes(const char* bytes, std::size_t length) {

@@ -17,6 +17,10 @@ int terminal_fd();
 // back the modes the terminal had when it was opened.
 void terminal_set_key_mode(bool on);
 
+// Puts the key mode back if it is on: after a stop, the shell may have
+// set modes of its own.
+void terminal_reapply_modes();
+
 // Bytes to write to the terminal when it is given back, before its modes
 // are restored (for instance, leaving a graphics screen). Replaces what was
 // registered before; an empty string registers nothing.
@@ -42,7 +46,7 @@ void terminal_allow_frames(bool on);
 //   the program, and on its continuation puts the key mode back: the
 //   graphics screen is to be entered again.
 // - A continuation (SIGCONT), after any stop: the screen is to be drawn
-//   again, since the shell may have written on it.
+//   again and the modes put back, since the shell may have changed both.
 // - A change of the window size (SIGWINCH).
 void terminal_set_wake_fd(int fd);
 unsigned terminal_stop_count();

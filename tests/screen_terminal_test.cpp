@@ -235,4 +235,30 @@ TEST(ScreenTerminal, CtrlZRestoresAndFgRepaints) {
     }
 }
 
+TEST(ScreenTerminal, StopAndContinueRepaintAndPutTheKeyModeBack) {
+    PtySession s = start_probe();
+    struct termios before = pty_modes(s);
+    answer_queries(s, PLAIN_TERMINAL);
+    ASSERT_NE(wait_for_frame(s, quadrants_and({})), "");
+    // Stopped by a signal it cannot catch; meanwhile the shell puts its
+    // own modes on the terminal.
+    kill(s.pid, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(s.pid, &status, WUNTRACED), s.pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(tcsetattr(s.master, TCSANOW, &before), 0);
+    kill(s.pid, SIGCONT);
+    // Drawn again over a cleared screen, still the graphics screen.
+    std::string frame = wait_for_frame(s, quadrants_and({CLEAR}));
+    ASSERT_NE(frame, "");
+    EXPECT_EQ(frame.find(ENTER), std::string::npos);
+    struct termios modes = pty_modes(s);
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
+    pty_send(s, "k");
+    ASSERT_TRUE(pty_expect(s, "key 107 encoding symbols"));
+    EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+    pty_close(s);
+}
+
 }  // namespace
