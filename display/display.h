@@ -24,5 +24,7 @@ void leave_graphics();
 // dithered cell of 2 x 2 screen pixels.
 void plot_cell(int16_t x, int16_t y, int16_t red, int16_t green, int16_t blue);
 
-// The dither level, 0 to 8, of one intensity.
+// The dither level, 0 to 8, of one intensity: v / 29 over 0 to 255, and
+// (v / 29) mod 9 in 16-bit arithmetic beyond; an intensity whose level would
+// be negative (-29 and below) gives 0.
 int16_t channel_level(int16_t v);

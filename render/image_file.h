@@ -29,18 +29,30 @@ struct ImageSample {
 };
 
 // Writer: creates (or truncates) name at its full length of
-// 256 + 3 x width x height bytes, zero pixels, with the header written.
+// 256 + 3 x width x height bytes, zero pixels, with the header written (its
+// 250 reserved bytes zero). The space is reserved on the disk here, so lack
+// of room is found now and never later. On IMAGE_FILE_NO_SPACE the file has
+// been removed, unless the name is not a regular file (a device such as
+// /dev/full is never removed). *file is set only on IMAGE_FILE_OK.
 ImageFileStatus image_file_create(const char* name, int16_t width, int16_t height,
                                   ImageFile** file);
-// Stores the low eight bits of each channel at pixel (x, y).
+// Stores the low eight bits of each channel at pixel (x, y), 0 <= x <
+// width, 0 <= y < height. The pixel is in the file when this returns, so it
+// stays there however the program ends. A place outside the pixel data is
+// not written.
 void image_file_put_pixel(ImageFile* file, int16_t x, int16_t y, Rgb colour);
 
 // Reader: opens name and checks its magic; the header's width and height
-// are then available and the next read takes the first sample.
+// are then available and the next read takes the first sample. Neither the
+// sizes nor the file's length are checked. Header bytes beyond the end of a
+// file shorter than the header count as zero: a file of fewer than two
+// bytes is no image file, and in one of two to five bytes the missing bytes
+// of width and height are zero.
+// A directory cannot be opened. *file is set only on IMAGE_FILE_OK.
 ImageFileStatus image_file_open(const char* name, ImageFile** file);
 int16_t image_file_width(const ImageFile* file);
 int16_t image_file_height(const ImageFile* file);
-// The next three samples in file order.
+// The next three samples in file order, read ahead in large blocks.
 ImageSample image_file_read_pixel(ImageFile* file);
 
 // Closes a file from either side and frees it.
