@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "display/display.h"
+#include "field/editor.h"
 #include "field/field.h"
+#include "field/field_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -47,6 +49,21 @@ int run_tracer() {
         // The keyboard has ended: nobody can press X any more.
         if (key == KEY_NONE) return 0;
         switch (key_fold(key)) {
+            case 'l':
+                list_field(field.slots, field.object_count);
+                break;
+            case 'p':
+                add_plane(field);
+                break;
+            case 'r':
+                load_field(field);
+                break;
+            case 's':
+                add_sphere(field);
+                break;
+            case 'w':
+                save_field(field.slots, field.object_count);
+                break;
             case 'x':
                 return 0;
             default:

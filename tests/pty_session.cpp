@@ -1,6 +1,7 @@
 #include "tests/pty_session.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -207,8 +209,28 @@ std::string describe_modes(const struct termios& m) {
     return text;
 }
 
+namespace {
+
+std::vector<std::string>& temp_dirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+void remove_temp_dirs() {
+    for (const std::string& dir : temp_dirs()) {
+        nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+}
+
+}  // namespace
+
 std::string make_temp_dir() {
     char path[] = "/tmp/iskal-test-XXXXXX";
     if (mkdtemp(path) == nullptr) return "/tmp";
+    // Removed with everything in it when the test program ends.
+    if (temp_dirs().empty()) std::atexit(remove_temp_dirs);
+    temp_dirs().push_back(path);
     return path;
 }

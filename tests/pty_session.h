@@ -59,5 +59,5 @@ void pty_close(PtySession& session);
 // The modes that a well-behaved program must give back, as comparable text.
 std::string describe_modes(const struct termios& modes);
 
-// A fresh empty directory for one test.
+// A fresh empty directory for one test, removed when the test program ends.
 std::string make_temp_dir();

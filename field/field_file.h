@@ -1,0 +1,25 @@
+// The field file: the commands W and R.
+//
+// A field file is the field's records one after another, each the 68-byte
+// image of field/record.h, in field order, with nothing else: no header, no
+// count. Its number of objects is its size divided by 68; a shorter
+// remainder at the end is no record.
+#pragma once
+
+#include <cstdint>
+
+#include "field/field.h"
+#include "platform/console.h"
+
+// Asks for a file name and writes slots[0] to slots[object_count - 1] to it
+// (object_count 0 to FIELD_CAPACITY), creating the file or cutting it to
+// length zero. Prints how many objects
+// were written only once every byte has been handed to the system and the
+// file is closed; any failure on the way prints that writing failed instead.
+void save_field(const FieldObject* slots, int16_t object_count,
+                AnswerStream& in = standard_answers());
+
+// Asks for a file name and appends the file's records to the field: at most
+// the room left, whole records only, in file order. Nothing in them is
+// checked. Prints how many objects were read.
+void load_field(Field& field, AnswerStream& in = standard_answers());

@@ -1,0 +1,202 @@
+#include "field/field_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "field/record.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string temp_dir() {
+    char path[] = "/tmp/iskal-field-XXXXXX";
+    EXPECT_NE(mkdtemp(path), nullptr);
+    return path;
+}
+
+Bytes read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Record i of a test file: a sphere of radius i, its unused bytes marked.
+Bytes numbered_record(int i) {
+    FieldObject o{};
+    o.kind = KIND_SPHERE;
+    o.sphere.center = {1, 2, 3};
+    o.sphere.radius = i;
+    std::memset(o.sphere.unused, 0xC0 + i, sizeof o.sphere.unused);
+    o.luminance = {static_cast<int16_t>(i), 0, 0};
+    Bytes bytes(FIELD_RECORD_SIZE);
+    encode_record(o, bytes.data());
+    return bytes;
+}
+
+// The first `size` bytes of records first, first + 1, ...
+Bytes numbered_file(int first, std::size_t size) {
+    Bytes bytes;
+    for (int i = first; bytes.size() < size; ++i) {
+        Bytes r = numbered_record(i);
+        bytes.insert(bytes.end(), r.begin(), r.end());
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes image_of(const FieldObject& o) {
+    Bytes bytes(FIELD_RECORD_SIZE);
+    encode_record(o, bytes.data());
+    return bytes;
+}
+
+TEST(LoadField, AppendsAtMostTheRoomInWholeRecords) {
+    const struct {
+        const char* name;
+        int16_t before;
+        std::size_t file_size;
+        int read;
+    } cases[] = {
+        {"an empty file", 0, 0, 0},
+        {"five records into an empty field", 0, 5 * 68, 5},
+        {"five records into 17 objects", 17, 5 * 68, 3},
+        {"anything into a full field", 20, 5 * 68, 0},
+        {"100 bytes: one record and 32 bytes", 0, 100, 1},
+        {"67 bytes: no whole record", 4, 67, 0},
+        {"more than a field", 0, 25 * 68, 20},
+        {"exactly the room", 18, 2 * 68, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = temp_dir() + "/in.fld";
+        Bytes file = numbered_file(100, c.file_size);
+        write_bytes(path, file);
+        Field field{};
+        for (int i = 0; i < c.before; ++i) field.slots[i].kind = 9;
+        field.object_count = c.before;
+        AnswerStream in = answer_stream_from_text(path);
+        testing::internal::CaptureStdout();
+        load_field(field, in);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Filename? " + std::to_string(c.read) + " objects read from " + path + ".\n");
+        EXPECT_EQ(field.object_count, c.before + c.read);
+        FieldObject marked{};
+        marked.kind = 9;
+        for (int i = 0; i < FIELD_CAPACITY; ++i) {
+            SCOPED_TRACE(i);
+            Bytes expected(FIELD_RECORD_SIZE, 0);  // free slots stay as they were
+            if (i < c.before) expected = image_of(marked);
+            if (i >= c.before && i < c.before + c.read) {
+                expected = numbered_record(100 + i - c.before);
+            }
+            EXPECT_EQ(image_of(field.slots[i]), expected);
+        }
+        EXPECT_EQ(read_bytes(path), file);  // the file is only read
+    }
+}
+
+TEST(LoadField, TheSameFileTwiceHoldsItsObjectsTwice) {
+    std::string path = temp_dir() + "/two.fld";
+    write_bytes(path, numbered_file(1, 2 * 68));
+    Field field{};
+    AnswerStream in = answer_stream_from_text(path + " " + path);
+    testing::internal::CaptureStdout();
+    load_field(field, in);
+    load_field(field, in);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(field.object_count, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(image_of(field.slots[i]), numbered_record(1 + i % 2)) << i;
+}
+
+TEST(LoadField, FilesThatCannotBeRead) {
+    std::string dir = temp_dir();
+    const struct {
+        const char* name;
+        std::string answers;
+        std::string out;
+    } cases[] = {
+        {"a missing file", dir + "/missing.fld", "Filename? Couldn't open file.\n"},
+        {"the end of input", "", "Filename? Couldn't open file.\n"},
+        {"a name too long", dir + "/" + std::string(100, 'n'),
+         "Filename? File name too long: at most 79 characters.\n"},
+        // A directory opens, but reading it fails at once: no whole record.
+        {"a directory", dir, "Filename? 0 objects read from " + dir + ".\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field field{};
+        field.object_count = 2;
+        AnswerStream in = answer_stream_from_text(c.answers);
+        testing::internal::CaptureStdout();
+        load_field(field, in);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+        Field untouched{};
+        untouched.object_count = 2;
+        EXPECT_EQ(std::memcmp(&field, &untouched, sizeof field), 0);
+    }
+}
+
+TEST(SaveField, WritesTheFieldAsOneFileOfRecords) {
+    FieldObject slots[FIELD_CAPACITY];
+    for (int i = 0; i < FIELD_CAPACITY; ++i) slots[i] = decode_record(numbered_record(i).data());
+    for (int count : {0, 1, 2, 20}) {
+        SCOPED_TRACE(count);
+        std::string path = temp_dir() + "/out.fld";
+        write_bytes(path, Bytes(1000, 0x77));  // an existing file is cut to length zero
+        AnswerStream in = answer_stream_from_text(path);
+        testing::internal::CaptureStdout();
+        save_field(slots, static_cast<int16_t>(count), in);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Filename? " + std::to_string(count) + " objects written to " + path + ".\n");
+        EXPECT_EQ(read_bytes(path), numbered_file(0, count * 68u));
+    }
+}
+
+TEST(SaveField, Failures) {
+    FieldObject slots[FIELD_CAPACITY] = {};
+    std::string dir = temp_dir();
+    const struct {
+        const char* name;
+        std::string answers;
+        std::string out;
+    } cases[] = {
+        {"no such directory", dir + "/none/out.fld", "Filename? Couldn't open file.\n"},
+        {"a directory", dir, "Filename? Couldn't open file.\n"},
+        {"the end of input", "", "Filename? Couldn't open file.\n"},
+        {"a name too long", dir + "/" + std::string(100, 'n'),
+         "Filename? File name too long: at most 79 characters.\n"},
+        // The device takes the open and the buffered write; the flush fails.
+        // No summary follows the error.
+        {"a full device", "/dev/full", "Filename? Error writing to file.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnswerStream in = answer_stream_from_text(c.answers);
+        testing::internal::CaptureStdout();
+        save_field(slots, 3, in);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    }
+    EXPECT_FALSE(exists(dir + "/" + std::string(79 - dir.size() - 1, 'n')));
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "trace/shading.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "trace/colour.h"
+
+namespace {
+
+constexpr int32_t STRETCH_MAX = 1024;
+constexpr int32_t CHECKPOINTS_MAX = 256;
+constexpr Rgb BLACK = {0, 0, 0};
+
+// Where one level of a chain starts: the arguments of shade_ray.
+struct RayState {
+    Vector origin;
+    Vector direction;  // as it arrives, not yet normalised
+    double travelled;  // path from the eye to origin
+};
+
+// What the ray of one level meets.
+struct Level {
+    Vector unit;  // the direction, normalised: the one place a ray's direction is
+    Hit hit;
+    bool shaded;    // an object is met within the path limit
+    bool reflects;  // ... and its reflectivity is not black: the chain goes on
+};
+
+// What a shaded level keeps until the colour of the level below is known.
+struct LevelRecord {
+    Rgb light;        // luminance plus diffused direct light
+    int16_t object;   // the object met
+    double distance;  // the length of this level's ray
+};
+
+Level meet_level(const TraceContext& context, const RayState& s) {
+    Level level;
+    level.unit = s.direction;
+    vector_normalize(level.unit);
+    level.hit = nearest_hit(context, s.origin, level.unit);
+    // A total exactly equal to the limit is still shaded.
+    level.shaded =
+        level.hit.object != NO_OBJECT && !(s.travelled + level.hit.distance > context.path_limit);
+    level.reflects = level.shaded && !rgb_is_black(context.slots[level.hit.object].reflectivity);
+    return level;
+}
+
+// The mirror ray of a reflecting level. It starts exactly at the hit point:
+// its own object lies behind it or at a distance of about 0.
+RayState next_state(const TraceContext& context, const RayState& s, const Level& level) {
+    double t = level.hit.distance;
+    Vector q = {s.origin.x + t * level.unit.x, s.origin.y + t * level.unit.y,
+                s.origin.z + t * level.unit.z};
+    Vector n = surface_normal(q, context.slots[level.hit.object]);
+    return {q, reflect_direction(level.unit, n), s.travelled + t};
+}
+
+// The light of a shaded level's own object: its luminance, then the direct
+// light it diffuses, gathered LIGHT_BACKOFF short of the hit point.
+Rgb level_light(const TraceContext& context, const RayState& s, const Level& level) {
+    const FieldObject& object = context.slots[level.hit.object];
+    Rgb c = BLACK;
+    Rgb luminance = object.luminance;
+    if (!rgb_is_black(luminance)) c = rgb_add(c, luminance);
+    Rgb diffusion = object.diffusion;
+    if (!rgb_is_black(diffusion)) {
+        double back = level.hit.distance - LIGHT_BACKOFF;
+        Vector p = {s.origin.x + level.unit.x * back, s.origin.y + level.unit.y * back,
+                    s.origin.z + level.unit.z * back};
+        c = rgb_add(c, rgb_percent(gather_light(context, p), diffusion));
+    }
+    return c;
+}
+
+// Combines levels[n - 1] back to levels[0], `below` being the colour seen by
+// the mirror ray of the last one (black where the chain ends).
+Rgb unwind_levels(const TraceContext& context, const LevelRecord* levels, int32_t n, Rgb below) {
+    for (int32_t k = n - 1; k >= 0; --k) {
+        Rgb c = levels[k].light;
+        Rgb reflectivity = context.slots[levels[k].object].reflectivity;
+        if (!rgb_is_black(reflectivity)) c = rgb_add(c, rgb_percent(below, reflectivity));
+        below = rgb_attenuate(c, levels[k].distance);
+    }
+    return below;
+}
+
+// Follows `count` reflecting levels from s without shading them.
+RayState advance_levels(const TraceContext& context, RayState s, int64_t count) {
+    for (int64_t k = 0; k < count; ++k) s = next_state(context, s, meet_level(context, s));
+    return s;
+}
+
+// The colour at s of a stretch of `length` shaded levels (at most
+// STRETCH_MAX), the level after them seeing `below`.
+Rgb shade_stretch(const TraceContext& context, RayState s, int32_t length, Rgb below) {
+    LevelRecord levels[STRETCH_MAX];
+    for (int32_t k = 0; k < length; ++k) {
+        Level level = meet_level(context, s);
+        levels[k] = {level_light(context, s, level), level.hit.object, level.hit.distance};
+        if (k + 1 < length) s = next_state(context, s, level);
+    }
+    return unwind_levels(context, levels, length, below);
+}
+
+// The colour at s of `length` shaded levels, the level after them seeing
+// `below`. At tier 0 length is at most one stretch; above it, the levels are
+// cut into spans of `span` levels (a stretch times checkpoints^(tier - 1)),
+// at most `checkpoints` of them, whose first ray states are kept on the way
+// down and which are shaded last span first.
+Rgb shade_tier(const TraceContext& context, RayState s, int64_t length, Rgb below, int tier,
+               int64_t span, ChainLayout layout) {
+    if (tier == 0) return shade_stretch(context, s, static_cast<int32_t>(length), below);
+    RayState marks[CHECKPOINTS_MAX];
+    int32_t m = 0;
+    for (int64_t done = 0;; done += span) {
+        marks[m++] = s;
+        if (length - done <= span) break;
+        s = advance_levels(context, s, span);
+    }
+    for (int32_t k = m - 1; k >= 0; --k) {
+        int64_t first = k * span;
+        below = shade_tier(context, marks[k], std::min(span, length - first), below, tier - 1,
+                           span / layout.checkpoints, layout);
+    }
+    return below;
+}
+
+// The colour at s of `length` shaded levels, the level after them seeing
+// `below`, in the fewest tiers that cover them.
+Rgb shade_span(const TraceContext& context, RayState s, int64_t length, Rgb below,
+               ChainLayout layout) {
+    int tier = 0;
+    int64_t span = 0;
+    int64_t cover = layout.stretch;  // the levels that `tier` tiers can shade
+    while (cover < length) {
+        ++tier;
+        span = cover;
+        if (cover > length / layout.checkpoints) break;  // one more tier covers it
+        cover *= layout.checkpoints;
+    }
+    return shade_tier(context, s, length, below, tier, span, layout);
+}
+
+// The colour at s of a chain of any depth. It is followed once, to its end,
+// keeping the ray state at the start of every span of `span` levels; when
+// the marks run out, every other one is kept and the span doubles. Then the
+// spans are shaded, last first.
+Rgb shade_deep(const TraceContext& context, RayState s, ChainLayout layout) {
+    RayState marks[CHECKPOINTS_MAX];
+    int32_t m = 0;
+    int64_t span = layout.stretch;
+    int64_t length = 0;      // shaded levels so far
+    int64_t until_mark = 0;  // levels before the next mark
+    for (;;) {
+        if (until_mark == 0) {
+            if (m == layout.checkpoints) {  // length is checkpoints x span
+                for (int32_t k = 0; k < m / 2; ++k) marks[k] = marks[2 * k];
+                m /= 2;
+                span *= 2;
+            }
+            marks[m++] = s;
+            until_mark = span;
+        }
+        --until_mark;
+        Level level = meet_level(context, s);
+        if (!level.shaded) break;
+        ++length;
+        if (!level.reflects) break;
+        s = next_state(context, s, level);
+    }
+    Rgb below = BLACK;
+    for (int32_t k = m - 1; k >= 0; --k) {
+        int64_t first = k * span;
+        // A mark where the chain has just ended starts no span.
+        if (first < length) {
+            below = shade_span(context, marks[k], std::min(span, length - first), below, layout);
+        }
+    }
+    return below;
+}
+
+}  // namespace
+
+Rgb gather_light(const TraceContext& context, Vector p) {
+    Rgb total = BLACK;
+    for (int16_t i = 0; i < context.object_count; ++i) {
+        const FieldObject& light = context.slots[i];
+        if (light.kind != KIND_SPHERE) continue;
+        Rgb luminance = light.luminance;
+        if (rgb_is_black(luminance)) continue;
+        Vector centre = light.sphere.center;
+        Vector l = {centre.x - p.x, centre.y - p.y, centre.z - p.z};
+        vector_normalize(l);
+        // Every object may stand in the way, the light itself and the
+        // object p lies on included; d reaches the light's surface.
+        Hit hit = nearest_hit(context, p, l);
+        if (hit.object == i) total = rgb_add(total, rgb_attenuate(luminance, hit.distance));
+    }
+    return total;
+}
+
+Rgb shade_ray(const TraceContext& context, Vector o, Vector u, double travelled) {
+    return shade_chain(context, o, u, travelled, CHAIN_LAYOUT);
+}
+
+Rgb shade_chain(const TraceContext& context, Vector o, Vector u, double travelled,
+                ChainLayout layout) {
+    layout.stretch = std::clamp(layout.stretch, 1, STRETCH_MAX);
+    layout.checkpoints = std::clamp(layout.checkpoints, 2, CHECKPOINTS_MAX) / 2 * 2;  // even
+
+    // Most chains end within one stretch: trace it, then combine it.
+    RayState s = {o, u, travelled};
+    LevelRecord levels[STRETCH_MAX];
+    int32_t n = 0;
+    for (;;) {
+        Level level = meet_level(context, s);
+        if (!level.shaded) return unwind_levels(context, levels, n, BLACK);
+        levels[n++] = {level_light(context, s, level), level.hit.object, level.hit.distance};
+        if (!level.reflects) return unwind_levels(context, levels, n, BLACK);
+        s = next_state(context, s, level);
+        if (n == layout.stretch) break;
+    }
+
+    // Deeper: s starts level n.
+    return unwind_levels(context, levels, n, shade_deep(context, s, layout));
+}
