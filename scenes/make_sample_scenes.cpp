@@ -1,4 +1,4 @@
-// Writes the sample field files into a folder: make_scenes DIR.
+// Writes the sample field files into a folder: make_sample_scenes DIR.
 //
 // Each scene is a short list of objects with its numbers written out, so a
 // scene is changed by editing its lines here and running the program again
@@ -214,7 +214,7 @@ void encode(const FieldObject& o, uint8_t* bytes) {
 
 bool write_scene(const std::string& dir, const Scene& scene) {
     if (scene.objects.size() > FIELD_CAPACITY) {
-        std::fprintf(stderr, "make_scenes: %s has more than %d objects\n", scene.name,
+        std::fprintf(stderr, "make_sample_scenes: %s has more than %d objects\n", scene.name,
                      FIELD_CAPACITY);
         return false;
     }
@@ -231,7 +231,7 @@ bool write_scene(const std::string& dir, const Scene& scene) {
         ok = ok && std::fwrite(bytes, FIELD_RECORD_SIZE, 1, f) == 1;
     }
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok) std::fprintf(stderr, "make_scenes: could not write %s\n", path.c_str());
+    if (!ok) std::fprintf(stderr, "make_sample_scenes: could not write %s\n", path.c_str());
     return ok;
 }
 
@@ -239,7 +239,7 @@ bool write_scene(const std::string& dir, const Scene& scene) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_scenes DIR\n");
+        std::fprintf(stderr, "usage: make_sample_scenes DIR\n");
         return 2;
     }
     bool ok = true;

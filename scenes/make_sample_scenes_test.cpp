@@ -1,4 +1,4 @@
-// The field files in scenes/ are the ones make_scenes writes, and they are
+// The field files in scenes/ are the ones make_sample_scenes writes, and they are
 // field files: whole 68-byte records, at most a full field each.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -35,7 +35,7 @@ std::set<std::string> field_files(const fs::path& dir) {
 
 std::string written_scenes() {
     const std::string dir = make_temp_dir();
-    const std::string command = std::string(MAKE_SCENES) + " " + dir;
+    const std::string command = std::string(MAKE_SAMPLE_SCENES) + " " + dir;
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     return dir;
@@ -49,7 +49,7 @@ TEST(Scenes, CommittedFilesAreWhatTheGeneratorWrites) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(file_bytes(fs::path(dir) / name), file_bytes(fs::path(SCENES_DIR) / name))
-            << "run make_scenes scenes/ again";
+            << "run make_sample_scenes scenes/ again";
     }
     fs::remove_all(dir);
 }
