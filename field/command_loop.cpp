@@ -8,6 +8,7 @@
 #include "field/field_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "render/render.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ int run_tracer() {
         // The keyboard has ended: nobody can press X any more.
         if (key == KEY_NONE) return 0;
         switch (key_fold(key)) {
+            case 'd':
+                draw_field(field.slots, field.object_count, image_width, image_height);
+                break;
             case 'l':
                 list_field(field.slots, field.object_count);
                 break;

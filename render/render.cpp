@@ -1,0 +1,76 @@
+#include "render/render.h"
+
+#include <cstring>
+#include <string>
+
+#include "display/display.h"
+#include "platform/keyboard.h"
+#include "render/image_file.h"
+#include "render/pass_order.h"
+#include "render/primary_ray.h"
+#include "trace/trace.h"
+
+namespace {
+
+constexpr double PATH_LIMIT = 10000.0;  // scene units: longer paths from the eye are black
+
+// Reads the data file's name. A word longer than FILE_NAME_SIZE - 1
+// characters does not fit: cutting it short would write some other file
+// than the one named, so it is refused, whole, with a message, and the
+// result is false. At the end of input the name is empty, which names no
+// file.
+bool read_file_name(AnswerStream& in, char (&name)[FILE_NAME_SIZE]) {
+    name[0] = '\0';
+    std::string word;
+    if (!answer_read_word(in, word)) return true;
+    if (word.size() >= FILE_NAME_SIZE) {
+        console_print("File name too long: at most %d characters.\n", FILE_NAME_SIZE - 1);
+        return false;
+    }
+    std::memcpy(name, word.data(), word.size());
+    name[word.size()] = '\0';
+    return true;
+}
+
+}  // namespace
+
+void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, int16_t height,
+                AnswerStream& in) {
+    console_print("Do you want to create a data file for this image? ");
+    const int answer = key_fold(key_read_echo());
+    console_print("\n");
+
+    ImageFile* file = nullptr;  // set while writing
+    if (answer == 'y') {
+        console_print("Name of the data file? ");
+        char name[FILE_NAME_SIZE];
+        if (!read_file_name(in, name)) return;
+        const ImageFileStatus status = image_file_create(name, width, height, &file);
+        if (status == IMAGE_FILE_CANNOT_OPEN) {
+            console_print("Cannot write to %s.\n", name);
+            return;
+        }
+        if (status != IMAGE_FILE_OK) {  // the file is gone already
+            console_print("Out of disk space.\n");
+            return;
+        }
+    }
+
+    enter_graphics();
+    visit_passes(width, height, key_waiting, [&](int16_t x, int16_t y) {
+        const PrimaryRay ray = primary_ray(x, y, width, height);
+        const Rgb colour = trace_ray(ray.origin, ray.direction, slots, object_count, PATH_LIMIT);
+        // Negative channels go on as they are: the file keeps their low
+        // eight bits, the cell shows them as level 0.
+        if (file != nullptr) image_file_put_pixel(file, x, y, colour);
+        plot_cell(x, y, colour.red, colour.green, colour.blue);
+    });
+
+    // The file is complete before the user is kept waiting.
+    if (file != nullptr) image_file_close(file);
+    // Keys typed during the drawing are not commands: they are dropped, and
+    // the picture stays until one more key.
+    while (key_waiting()) key_read();
+    key_read();
+    leave_graphics();
+}

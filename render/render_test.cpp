@@ -1,0 +1,440 @@
+#include "render/render.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/test_support.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int16_t WIDTH = 320;
+constexpr int16_t HEIGHT = 175;
+constexpr std::size_t FILE_LENGTH = 256 + 3 * 320 * 175;  // 168,256
+constexpr long CELLS = 320L * 175;
+
+const std::string QUESTION = "Do you want to create a data file for this image? ";
+const std::string NAME_PROMPT = "Name of the data file? ";
+
+// A fresh directory for one test, removed with everything in it at the
+// end of the test.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char name[] = "/tmp/iskal-draw-XXXXXX";
+        EXPECT_NE(mkdtemp(name), nullptr);
+        path = name;
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
+Bytes read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+int entries(const std::string& dir) {
+    int n = 0;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return -1;
+    while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
+    }
+    closedir(d);
+    return n;
+}
+
+// Whether this process holds path open.
+bool held_open(const std::string& path) {
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real) == nullptr) return false;
+    bool open = false;
+    DIR* d = opendir("/proc/self/fd");
+    while (dirent* e = readdir(d)) {
+        char target[PATH_MAX];
+        std::string link = std::string("/proc/self/fd/") + e->d_name;
+        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = '\0';
+        if (std::strcmp(target, real) == 0) open = true;
+    }
+    closedir(d);
+    return open;
+}
+
+// A glowing plane 1 unit behind the view plane. Every primary ray meets it
+// at a distance from 1 (straight ahead) to 1.0607 (the corners), where the
+// attenuation divides by 1.000207 to 1.000220. Its luminance (300, 101, -60)
+// so becomes (299, 100, -59) at every pixel, capped to (255, 100, -59): the
+// file bytes FF 64 C5; the cell levels red 8, green 3 and (a negative
+// intensity) blue 0.
+FieldObject glowing_plane() {
+    FieldObject o{};
+    o.kind = KIND_PLANE;
+    o.plane.normal = {0, 0, 1};
+    o.plane.point = {0, 0, 1999};
+    o.luminance = {300, 101, -60};
+    return o;
+}
+
+const uint8_t PIXEL[3] = {0xFF, 0x64, 0xC5};
+// The cell's colours at kit (2x, 2y), (2x + 1, 2y), (2x, 2y + 1) and
+// (2x + 1, 2y + 1): red level 8 sets colour 12 in all four, green level 3
+// adds 2 in the first, second and fourth.
+const int16_t CELL[4] = {14, 14, 12, 14};
+
+// The kit as a screen of colour indices, with every other call listed.
+struct ScreenKit final : KitBackend {
+    std::vector<int16_t> screen = std::vector<int16_t>(640 * 350, -1);  // -1: never set
+    int16_t colour = -1;
+    long pixels_set = 0;
+    int16_t display = DISPLAY_TEXT;
+    std::vector<std::string> calls;  // all but colour and pixel
+    std::function<void(int16_t, int16_t)> on_pixel;
+
+    int16_t at(int x, int y) const { return screen[y * 640 + x]; }
+
+    int16_t check(int16_t) override { return 0; }
+    void set_display(int16_t mode) override {
+        display = mode;
+        calls.push_back("set_display " + std::to_string(mode));
+    }
+    void get_record(KitRecord*) override { calls.push_back("get_record"); }
+    void set_record(const KitRecord*) override { calls.push_back("set_record"); }
+    void set_palette(int16_t first, int16_t last, const uint16_t*) override {
+        calls.push_back("set_palette " + std::to_string(first) + " " + std::to_string(last));
+    }
+    void set_colour(int16_t index) override { colour = index; }
+    void set_pixel(int16_t x, int16_t y) override {
+        if (on_pixel) on_pixel(x, y);
+        screen[y * 640 + x] = colour;
+        ++pixels_set;
+    }
+    void finish() override { calls.push_back("finish"); }
+};
+
+const std::vector<std::string> ENTER = {"set_display 256", "get_record", "set_record",
+                                        "set_palette 0 15"};
+const std::vector<std::string> ENTER_AND_LEAVE = {"set_display 256",  "get_record",    "set_record",
+                                                  "set_palette 0 15", "set_display 0", "finish"};
+
+// What the program looked like whenever a key was read.
+struct AtRead {
+    bool file_open;
+    int16_t display;
+};
+
+// The keyboard of one Draw command: the script's first key answers the
+// question; the others are waiting once the drawing has tested for a key
+// tests_before_key times.
+struct DrawKeys final : KeySource {
+    ScriptedKeys script;
+    long delay;
+    std::function<void()> at_read;
+
+    DrawKeys(std::string keys, long tests_before_key)
+        : script(std::move(keys)), delay(tests_before_key) {}
+
+    int read(bool echo) override {
+        if (at_read) at_read();
+        int key = script.read(echo);
+        if (script.reads == 1) script.tests_before_key = delay;
+        return key;
+    }
+    bool waiting() override { return script.waiting(); }
+    void put_char(char c) override { script.put_char(c); }
+};
+
+struct Drawing {
+    std::string output;
+    std::vector<AtRead> reads;  // at each key read, the answer's included
+    long tests = 0;             // how often a waiting key was tested for
+    std::string answers_left;   // the next word of the answers afterwards
+};
+
+// Runs one Draw command of the glowing plane on kit, with keys and answers
+// as given; data_file is the file whose state each key read notes.
+Drawing draw(KitBackend& kit, const std::string& keys, long tests_before_key,
+             const std::string& answers, const std::string& data_file) {
+    const FieldObject field[1] = {glowing_plane()};
+    DrawKeys keyboard(keys, tests_before_key);
+    Drawing d;
+    const ScreenKit* screen = dynamic_cast<const ScreenKit*>(&kit);  // keeps the display mode
+    keyboard.at_read = [&] {
+        d.reads.push_back(
+            {held_open(data_file), screen != nullptr ? screen->display : int16_t{-1}});
+    };
+    AnswerStream in = answer_stream_from_text(answers);
+    {
+        ScopedKeys scoped_keys(keyboard);
+        ScopedKit scoped_kit(kit);
+        testing::internal::CaptureStdout();
+        draw_field(field, 1, WIDTH, HEIGHT, in);
+        d.output = testing::internal::GetCapturedStdout();
+    }
+    d.tests = keyboard.script.tests;
+    answer_read_word(in, d.answers_left);
+    return d;
+}
+
+// The three bytes of pixel (x, y) in an image file's bytes.
+Bytes pixel_bytes(const Bytes& file, int x, int y) {
+    std::size_t at = 256 + 3 * (static_cast<std::size_t>(y) * 320 + x);
+    return Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 3);
+}
+
+void expect_header(const Bytes& file) {
+    ASSERT_EQ(file.size(), FILE_LENGTH);
+    const Bytes first = {0x5C, 0x01, 0x40, 0x01, 0xAF, 0x00};
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 6), first);
+    for (int i = 6; i < 256; ++i) ASSERT_EQ(file[i], 0) << "header byte " << i;
+}
+
+// Checks every pixel of the file and every cell of the screen: drawn(x, y)
+// pixels hold the plane's colour and cell, the others zeros and nothing.
+template <typename Drawn>
+void expect_picture(const Bytes& file, const ScreenKit& kit, Drawn drawn) {
+    const Bytes traced(PIXEL, PIXEL + 3);
+    const Bytes black = {0, 0, 0};
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            const bool d = drawn(x, y);
+            if (!file.empty()) {
+                ASSERT_EQ(pixel_bytes(file, x, y), d ? traced : black)
+                    << "pixel (" << x << ", " << y << ")";
+            }
+            const int16_t cell[4] = {kit.at(2 * x, 2 * y), kit.at(2 * x + 1, 2 * y),
+                                     kit.at(2 * x, 2 * y + 1), kit.at(2 * x + 1, 2 * y + 1)};
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_EQ(cell[k], d ? CELL[k] : -1)
+                    << "cell (" << x << ", " << y << ") sub-pixel " << k;
+            }
+        }
+    }
+}
+
+TEST(DrawField, YesStoresTheWholePicture) {
+    for (const char* answer : {"y", "Y"}) {
+        SCOPED_TRACE(answer);
+        const TempDir temp;
+        const std::string& dir = temp.path;
+        const std::string name = dir + "/picture.img";
+        ScreenKit kit;
+        const Drawing d = draw(kit, answer, 0, name + " next", name);
+
+        EXPECT_EQ(d.output, QUESTION + answer + "\n" + NAME_PROMPT);
+        EXPECT_EQ(d.answers_left, "next");  // one word is read, the rest waits
+        const Bytes file = read_bytes(name);
+        expect_header(file);
+        expect_picture(file, kit, [](int, int) { return true; });
+        EXPECT_EQ(kit.pixels_set, 4 * CELLS);
+        EXPECT_EQ(kit.calls, ENTER_AND_LEAVE);
+        // The answer, then the wait for one more key: the file closed by
+        // then, the picture still on the screen.
+        ASSERT_EQ(d.reads.size(), 2u);
+        EXPECT_FALSE(d.reads[1].file_open);
+        EXPECT_EQ(d.reads[1].display, DISPLAY_GRAPHICS);
+        // One test before every pixel, and the loops' own: 4 + 16 + 700.
+        // After the drawing one test finds nothing to discard.
+        EXPECT_EQ(d.tests, 56000 + 720 + 1);
+    }
+}
+
+TEST(DrawField, EveryOtherAnswerDrawsWithoutFile) {
+    const struct {
+        const char* name;
+        std::string keys;  // empty: the keyboard has ended
+        std::string shown;
+    } cases[] = {
+        {"n", "n", "n"}, {"N", "N", "N"},         {"Enter", "\r", "\r"},
+        {"x", "x", "x"}, {"Esc", "\x1b", "\x1b"}, {"keyboard ended", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir temp;
+        const std::string& dir = temp.path;
+        ScreenKit kit;
+        const Drawing d = draw(kit, c.keys, 0, dir + "/picture.img", dir + "/picture.img");
+        EXPECT_EQ(d.output, QUESTION + c.shown + "\n");
+        EXPECT_EQ(d.answers_left, dir + "/picture.img");  // no name was asked for
+        EXPECT_EQ(entries(dir), 0);
+        expect_picture(Bytes(), kit, [](int, int) { return true; });
+        EXPECT_EQ(kit.calls, ENTER_AND_LEAVE);
+        EXPECT_EQ(d.reads.size(), 2u);
+    }
+}
+
+TEST(DrawField, KeyWaitingBeforeTheFirstPixelDrawsNothing) {
+    // The answer came as the first of three codes (a function key, say):
+    // the other two are waiting when the drawing begins.
+    const TempDir temp;
+    const std::string& dir = temp.path;
+    const std::string name = dir + "/empty.img";
+    ScreenKit kit;
+    const Drawing d = draw(kit, "yOP", 0, name, name);
+
+    EXPECT_EQ(d.output, QUESTION + "y\n" + NAME_PROMPT);
+    const Bytes file = read_bytes(name);
+    expect_header(file);
+    for (std::size_t i = 256; i < file.size(); ++i) ASSERT_EQ(file[i], 0) << "byte " << i;
+    EXPECT_EQ(kit.pixels_set, 0);
+    EXPECT_EQ(kit.calls, ENTER_AND_LEAVE);
+    // The answer, the two waiting codes discarded, then the wait for one
+    // more key (here the script has ended).
+    ASSERT_EQ(d.reads.size(), 4u);
+    for (std::size_t i = 1; i < d.reads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(d.reads[i].file_open);
+        EXPECT_EQ(d.reads[i].display, DISPLAY_GRAPHICS);
+    }
+}
+
+TEST(DrawField, KeyDuringTheDrawingStopsBeforeTheNextPixel) {
+    // The first pass makes 3,568 keyless tests up to the test of (1, 0),
+    // then one before each pixel: the key comes after (17, 0).
+    const TempDir temp;
+    const std::string& dir = temp.path;
+    const std::string name = dir + "/stopped.img";
+    ScreenKit kit;
+    // Each cell is shown only once its pixel is in the file.
+    long shown_before_stored = 0;
+    kit.on_pixel = [&](int16_t sx, int16_t sy) {
+        if (sx % 2 != 0 || sy % 2 != 0) return;
+        uint8_t bytes[3] = {};
+        int fd = open(name.c_str(), O_RDONLY);
+        if (pread(fd, bytes, 3, 256 + 3 * ((sy / 2) * 320 + sx / 2)) != 3 ||
+            std::memcmp(bytes, PIXEL, 3) != 0) {
+            ++shown_before_stored;
+        }
+        close(fd);
+    };
+    const Drawing d = draw(kit, "Yqq", 3568 + 5, name, name);
+
+    EXPECT_EQ(d.output, QUESTION + "Y\n" + NAME_PROMPT);
+    EXPECT_EQ(shown_before_stored, 0);
+    const Bytes file = read_bytes(name);
+    expect_header(file);
+    expect_picture(file, kit, [](int x, int y) {
+        return (x % 4 == 0 && y % 4 == 0) || (y == 0 && x % 4 == 1 && x <= 17);
+    });
+    EXPECT_EQ(kit.pixels_set, 4 * (3520 + 5));
+    EXPECT_EQ(kit.calls, ENTER_AND_LEAVE);
+    // The answer, the two keys typed during the drawing, the final wait.
+    ASSERT_EQ(d.reads.size(), 4u);
+    for (std::size_t i = 1; i < d.reads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(d.reads[i].file_open);
+        EXPECT_EQ(d.reads[i].display, DISPLAY_GRAPHICS);
+    }
+}
+
+TEST(DrawField, EightKitCallsAPixel) {
+    // Two pixels, (0, 0) and (4, 0), and then a key.
+    RecordingKit kit;
+    const Drawing d = draw(kit, "nq", 5, "", "/nonexistent");
+    const std::vector<std::string> expected = {
+        "set_display 256", "get_record", "set_record",
+        "set_palette 0 15 0 1 2 3 4 5 6 7 56 57 58 59 60 61 62 63",
+        // (0, 0)
+        "set_colour 14", "set_pixel 0 0", "set_colour 14", "set_pixel 1 0", "set_colour 12",
+        "set_pixel 0 1", "set_colour 14", "set_pixel 1 1",
+        // (4, 0)
+        "set_colour 14", "set_pixel 8 0", "set_colour 14", "set_pixel 9 0", "set_colour 12",
+        "set_pixel 8 1", "set_colour 14", "set_pixel 9 1",  //
+        "set_display 0", "finish"};
+    EXPECT_EQ(kit.calls, expected);
+}
+
+TEST(DrawField, FileThatCannotBeMadeEndsTheCommand) {
+    const TempDir temp;
+    const std::string& dir = temp.path;
+    const std::string missing = dir + "/no/such/place.img";
+    const std::string too_long = dir + "/" + std::string(79 - dir.size(), 'n');  // 80 characters
+    const struct {
+        const char* name;
+        std::string answers;
+        std::string message;
+        std::string left;  // the next answer word afterwards
+    } cases[] = {
+        {"a directory that is not there", missing + " next", "Cannot write to " + missing + ".\n",
+         "next"},
+        {"a directory", dir, "Cannot write to " + dir + ".\n", ""},
+        {"a name of 80 characters", too_long + " next",
+         "File name too long: at most 79 characters.\n", "next"},
+        {"no name before the end of the answers", "", "Cannot write to .\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingKit kit;
+        const Drawing d = draw(kit, "yq", 0, c.answers, missing);
+        EXPECT_EQ(d.output, QUESTION + "y\n" + NAME_PROMPT + c.message);
+        EXPECT_EQ(d.answers_left, c.left);
+        EXPECT_TRUE(kit.calls.empty());  // never in graphics mode
+        EXPECT_EQ(d.reads.size(), 1u);   // no wait for a key
+        EXPECT_EQ(d.tests, 0);
+        EXPECT_EQ(entries(dir), 0);
+    }
+}
+
+TEST(DrawField, NameOf79CharactersIsUsed) {
+    const TempDir temp;
+    const std::string& dir = temp.path;
+    const std::string longest = dir + "/" + std::string(78 - dir.size(), 'n');
+    ASSERT_EQ(longest.size(), 79u);
+    ScreenKit kit;
+    const Drawing d = draw(kit, "yq", 0, longest, longest);
+    EXPECT_EQ(d.output, QUESTION + "y\n" + NAME_PROMPT);
+    EXPECT_EQ(read_bytes(longest).size(), FILE_LENGTH);
+}
+
+TEST(DrawField, NoRoomForTheFile) {
+    // A file-size limit below the image's length makes the reservation
+    // fail for real.
+    const TempDir temp;
+    const std::string& dir = temp.path;
+    const std::string name = dir + "/big.img";
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    RecordingKit kit;
+    const Drawing d = draw(kit, "yq", 0, name, name);
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(d.output, QUESTION + "y\n" + NAME_PROMPT + "Out of disk space.\n");
+    EXPECT_FALSE(exists(name));
+    EXPECT_TRUE(kit.calls.empty());
+    EXPECT_EQ(d.reads.size(), 1u);
+}
+
+}  // namespace
