@@ -41,7 +41,7 @@ std::string written_scenes() {
     return dir;
 }
 
-TEST(Scenes, CommittedFilesAreWhatTheGeneratorWrites) {
+TEST(SceneFiles, CommittedFilesAreWhatTheGeneratorWrites) {
     const std::string dir = written_scenes();
     const std::set<std::string> names = field_files(SCENES_DIR);
     EXPECT_EQ(field_files(dir), names);
@@ -54,7 +54,7 @@ TEST(Scenes, CommittedFilesAreWhatTheGeneratorWrites) {
     fs::remove_all(dir);
 }
 
-TEST(Scenes, EveryFileIsAFieldOfSpheresAndPlanes) {
+TEST(SceneFiles, EveryFileIsAFieldOfSpheresAndPlanes) {
     for (const std::string& name : field_files(SCENES_DIR)) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> bytes = file_bytes(fs::path(SCENES_DIR) / name);
@@ -75,12 +75,12 @@ TEST(Scenes, EveryFileIsAFieldOfSpheresAndPlanes) {
     }
 }
 
-TEST(Scenes, CrowdFillsTheField) {
+TEST(SceneFiles, CrowdFillsTheField) {
     EXPECT_EQ(file_bytes(fs::path(SCENES_DIR) / "crowd.fld").size(),
               static_cast<std::size_t>(FIELD_CAPACITY * FIELD_RECORD_SIZE));
 }
 
-TEST(Scenes, RecordsAreLaidOutByteByByte) {
+TEST(SceneFiles, RecordsAreLaidOutByteByByte) {
     // The first object of the shadow scene is its floor: the plane with
     // normal (0, 1, 0) through (0, -1100, 0), 90 % diffusion, nothing else.
     const std::vector<uint8_t> bytes = file_bytes(fs::path(SCENES_DIR) / "shadow.fld");
