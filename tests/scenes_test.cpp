@@ -193,4 +193,44 @@ TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
     fs::remove_all(dir);
 }
 
+TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
+    // The answers of the README's first session, typed at P, S and S, and
+    // the name given to W.
+    const std::string dir = make_temp_dir();
+    std::ofstream(dir + "/answers") << "0 1 0\n0 -1100 0\n90 90 90\n0 0 0\n0 0 0\n"
+                                    << "-200 -450 -600\n650\n100 100 100\n0 0 0\n0 0 0\n"
+                                    << "1700 1500 600\n120\n0 0 0\n0 0 0\n480 470 420\n"
+                                    << "first.fld\n";
+    const std::string out = dir + "/out";
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
+                              .stdin_file = dir + "/answers",
+                              .stdout_file = out,
+                              .directory = dir});
+    auto printed = [&](const std::string& text) {
+        return [&, text] { return file_text(out).find(text) != std::string::npos; };
+    };
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    const struct {
+        const char* key;
+        std::string then;
+    } steps[] = {
+        {"p", menu(1)},
+        {"s", menu(2)},
+        {"s", menu(3)},
+        {"w", "Filename? 3 objects written to first.fld.\n" + menu(3)},
+    };
+    ASSERT_TRUE(wait_until(s, printed(menu(0)), 10000));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        ASSERT_TRUE(pty_send_key(s, step.key));
+        ASSERT_TRUE(wait_until(s, printed(step.then), 10000));
+    }
+    ASSERT_TRUE(pty_send_key(s, "x"));
+    const int status = pty_wait(s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pty_close(s);
+    EXPECT_EQ(file_text(dir + "/first.fld"), file_text(std::string(SCENES_DIR) + "/shadow.fld"));
+    fs::remove_all(dir);
+}
+
 }  // namespace
