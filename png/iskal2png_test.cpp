@@ -233,4 +233,15 @@ TEST(Iskal2png, AnOutputThatCannotBeWritten) {
     EXPECT_EQ(left, (std::vector<std::string>{"taken", "traced.dat"}));
 }
 
+TEST(Iskal2png, NeverReplacesItsOwnDataFile) {
+    TempDir dir;
+    const std::string data = traced_image(dir);
+    const std::string before = file_text(data);
+    const Outcome r = run(dir, {data, dir.path + "/./traced.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "iskal2png: " + dir.path +
+                         "/./traced.dat would replace the data file it is made from\n");
+    EXPECT_EQ(file_text(data), before);
+}
+
 }  // namespace

@@ -49,7 +49,20 @@ void note_short_file(const char* name, ImageFile* file) {
     }
 }
 
+// Whether the two names are one existing file: the PNG would replace the
+// data file it was made from.
+bool same_file(const char* a, const char* b) {
+    struct stat sa {};
+    struct stat sb {};
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 int convert(const char* data_name, const char* png_name, bool screen) {
+    if (same_file(data_name, png_name)) {
+        complain("%s would replace the data file it is made from", png_name, 0);
+        return EXIT_NOT_WRITTEN;
+    }
     ImageFile* file = nullptr;
     errno = 0;
     switch (image_file_open(data_name, &file)) {
