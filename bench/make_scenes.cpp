@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/scene.h"
+#include "field/field.h"
+#include "field/record.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ FieldObject light(Vector center, double radius, Rgb luminance) {
 bool write_field(const std::string& path, const std::vector<FieldObject>& objects) {
     std::vector<uint8_t> bytes(objects.size() * FIELD_RECORD_SIZE);
     for (size_t i = 0; i < objects.size(); ++i) {
-        scene_encode(objects[i], bytes.data() + i * FIELD_RECORD_SIZE);
+        encode_record(objects[i], bytes.data() + i * FIELD_RECORD_SIZE);
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
@@ -56,13 +57,15 @@ bool write_field(const std::string& path, const std::vector<FieldObject>& object
     return std::fclose(file) == 0 && ok;
 }
 
-// Scene +y is down the picture; the view looks along -z from z = 6000.
-const Vector UP_NORMAL = {0, -1, 0};
+// The normal of the planes y = const, which lie across the top of the
+// picture (scene +y is up on the screen); the view looks along -z from
+// z = 6000.
+const Vector Y_NORMAL = {0, -1, 0};
 
 // One diffusing sphere on a floor, one light.
 std::vector<FieldObject> simple_field() {
     return {
-        plane(UP_NORMAL, {0, 800, 0}, {.diffusion = {60, 70, 80}}),
+        plane(Y_NORMAL, {0, 800, 0}, {.diffusion = {60, 70, 80}}),
         sphere({0, 300, -500}, 500, {.diffusion = {90, 45, 20}}),
         light({-1800, -1800, 1200}, 200, {255, 255, 255}),
     };
@@ -71,7 +74,7 @@ std::vector<FieldObject> simple_field() {
 // Mirror spheres and a mirror floor under three coloured lights.
 std::vector<FieldObject> mirrors_field() {
     return {
-        plane(UP_NORMAL, {0, 800, 0}, {.diffusion = {50, 50, 50}, .reflectivity = {30, 30, 30}}),
+        plane(Y_NORMAL, {0, 800, 0}, {.diffusion = {50, 50, 50}, .reflectivity = {30, 30, 30}}),
         plane({0, 0, 1}, {0, 0, -4000}, {.diffusion = {40, 60, 90}}),
         sphere({-550, 300, -800}, 500, {.diffusion = {5, 5, 5}, .reflectivity = {90, 90, 90}}),
         sphere({600, 400, -300}, 400, {.diffusion = {90, 20, 20}}),
@@ -86,7 +89,7 @@ std::vector<FieldObject> mirrors_field() {
 // spheres and six lights.
 std::vector<FieldObject> full_field() {
     return {
-        plane(UP_NORMAL, {0, 900, 0}, {.diffusion = {55, 55, 55}, .reflectivity = {35, 35, 35}}),
+        plane(Y_NORMAL, {0, 900, 0}, {.diffusion = {55, 55, 55}, .reflectivity = {35, 35, 35}}),
         plane({0, 0, 1}, {0, 0, -5000}, {.diffusion = {50, 40, 70}}),
         plane({1, 0, 0}, {-3000, 0, 0}, {.diffusion = {20, 20, 20}, .reflectivity = {70, 70, 70}}),
         plane({-1, 0, 0}, {3000, 0, 0}, {.diffusion = {20, 20, 20}, .reflectivity = {70, 70, 70}}),

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bench/scene.h"
+#include "display/display.h"
+#include "render/primary_ray.h"
 #include "trace/trace.h"
 
 namespace {
@@ -22,9 +24,10 @@ const char* const DEFAULT_SCENES[] = {
 
 void trace_frame(benchmark::State& state, const Field& field) {
     for (auto _ : state) {
-        for (int y = 0; y < BENCH_HEIGHT; ++y) {
-            for (int x = 0; x < BENCH_WIDTH; ++x) {
-                PixelRay ray = pixel_ray(x, y);
+        for (int y = 0; y < IMAGE_HEIGHT; ++y) {
+            for (int x = 0; x < IMAGE_WIDTH; ++x) {
+                PrimaryRay ray = primary_ray(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                             IMAGE_WIDTH, IMAGE_HEIGHT);
                 Rgb c = trace_ray(ray.origin, ray.direction, field.slots, field.object_count,
                                   BENCH_PATH_LIMIT);
                 benchmark::DoNotOptimize(c);
@@ -33,7 +36,7 @@ void trace_frame(benchmark::State& state, const Field& field) {
     }
     // Seconds per pixel: pixels per second, inverted.
     state.counters["per_pixel"] = benchmark::Counter(
-        BENCH_WIDTH * BENCH_HEIGHT,
+        IMAGE_WIDTH * IMAGE_HEIGHT,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

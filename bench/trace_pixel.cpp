@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "bench/scene.h"
+#include "display/display.h"
+#include "render/primary_ray.h"
 #include "trace/trace.h"
 
 namespace {
@@ -24,10 +26,10 @@ bool parse_coordinate(const char* text, int limit, int& value) {
 int main(int argc, char** argv) {
     int x = 0;
     int y = 0;
-    if (argc != 4 || !parse_coordinate(argv[2], BENCH_WIDTH, x) ||
-        !parse_coordinate(argv[3], BENCH_HEIGHT, y)) {
+    if (argc != 4 || !parse_coordinate(argv[2], IMAGE_WIDTH, x) ||
+        !parse_coordinate(argv[3], IMAGE_HEIGHT, y)) {
         std::fprintf(stderr, "usage: trace_pixel FIELD_FILE X Y   (0 <= X < %d, 0 <= Y < %d)\n",
-                     BENCH_WIDTH, BENCH_HEIGHT);
+                     IMAGE_WIDTH, IMAGE_HEIGHT);
         return 2;
     }
     static Field field;
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trace_pixel: %s is no field file\n", argv[1]);
         return 1;
     }
-    PixelRay ray = pixel_ray(x, y);
+    PrimaryRay ray =
+        primary_ray(static_cast<int16_t>(x), static_cast<int16_t>(y), IMAGE_WIDTH, IMAGE_HEIGHT);
     Rgb c = trace_ray(ray.origin, ray.direction, field.slots, field.object_count, BENCH_PATH_LIMIT);
     std::printf("%d %d %d\n", c.red, c.green, c.blue);
     return 0;

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <string>
 
-bool ask_file_name(char (&name)[FILE_NAME_SIZE], AnswerStream& in) {
-    console_print("Filename? ");
+bool read_file_name(char (&name)[FILE_NAME_SIZE], AnswerStream& in) {
     name[0] = '\0';
     std::string word;
     if (!answer_read_word(in, word)) return true;
@@ -17,4 +16,9 @@ bool ask_file_name(char (&name)[FILE_NAME_SIZE], AnswerStream& in) {
     std::memcpy(name, word.data(), word.size());
     name[word.size()] = '\0';
     return true;
+}
+
+bool ask_file_name(char (&name)[FILE_NAME_SIZE], AnswerStream& in) {
+    console_print("Filename? ");
+    return read_file_name(name, in);
 }

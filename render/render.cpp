@@ -1,11 +1,10 @@
 #include "render/render.h"
 
-#include <cstring>
-#include <string>
-
 #include "display/display.h"
+#include "field/file_name.h"
 #include "platform/keyboard.h"
 #include "render/image_file.h"
+#include "render/key_watch.h"
 #include "render/pass_order.h"
 #include "render/primary_ray.h"
 #include "trace/trace.h"
@@ -13,24 +12,6 @@
 namespace {
 
 constexpr double PATH_LIMIT = 10000.0;  // scene units: longer paths from the eye are black
-
-// Reads the data file's name. A word longer than FILE_NAME_SIZE - 1
-// characters does not fit: cutting it short would write some other file
-// than the one named, so it is refused, whole, with a message, and the
-// result is false. At the end of input the name is empty, which names no
-// file.
-bool read_file_name(AnswerStream& in, char (&name)[FILE_NAME_SIZE]) {
-    name[0] = '\0';
-    std::string word;
-    if (!answer_read_word(in, word)) return true;
-    if (word.size() >= FILE_NAME_SIZE) {
-        console_print("File name too long: at most %d characters.\n", FILE_NAME_SIZE - 1);
-        return false;
-    }
-    std::memcpy(name, word.data(), word.size());
-    name[word.size()] = '\0';
-    return true;
-}
 
 }  // namespace
 
@@ -44,7 +25,7 @@ void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, i
     if (answer == 'y') {
         console_print("Name of the data file? ");
         char name[FILE_NAME_SIZE];
-        if (!read_file_name(in, name)) return;
+        if (!read_file_name(name, in)) return;
         const ImageFileStatus status = image_file_create(name, width, height, &file);
         if (status == IMAGE_FILE_CANNOT_OPEN) {
             console_print("Cannot write to %s.\n", name);
@@ -57,19 +38,26 @@ void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, i
     }
 
     enter_graphics();
-    visit_passes(width, height, key_waiting, [&](int16_t x, int16_t y) {
-        const PrimaryRay ray = primary_ray(x, y, width, height);
-        const Rgb colour = trace_ray(ray.origin, ray.direction, slots, object_count, PATH_LIMIT);
-        // Negative channels go on as they are: the file keeps their low
-        // eight bits, the cell shows them as level 0.
-        if (file != nullptr) image_file_put_pixel(file, x, y, colour);
-        plot_cell(x, y, colour.red, colour.green, colour.blue);
-    });
+    KeyWatch keys;
+    key_watch_start(keys, key_check_period());
+    visit_passes(
+        width, height, [&] { return key_watch_waiting(keys); },
+        [&](int16_t x, int16_t y) {
+            const PrimaryRay ray = primary_ray(x, y, width, height);
+            const Rgb colour =
+                trace_ray(ray.origin, ray.direction, slots, object_count, PATH_LIMIT);
+            // Negative channels go on as they are: the file keeps their low
+            // eight bits, the cell shows them as level 0.
+            if (file != nullptr) image_file_put_pixel(file, x, y, colour);
+            plot_cell(x, y, colour.red, colour.green, colour.blue);
+        });
+    key_watch_stop(keys);
 
     // The file is complete before the user is kept waiting.
     if (file != nullptr) image_file_close(file);
-    // Keys typed during the drawing are not commands: they are dropped, and
-    // the picture stays until one more key.
+    // Keys typed during the drawing are not commands: they are dropped (this
+    // test asks the keyboard itself), and the picture stays until one more
+    // key.
     while (key_waiting()) key_read();
     key_read();
     leave_graphics();

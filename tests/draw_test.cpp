@@ -1,10 +1,11 @@
 // The Draw command as a user meets it: the tracer runs on a pseudo-terminal,
-// loads a field file, draws it into an image data file and waits for a key
-// before it shows the menu again.
+// loads a field file, draws it into an image data file, and waits for a key
+// before it shows the menu again; a key pressed during the drawing stops it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -53,13 +54,31 @@ bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms
     return done();
 }
 
-// Whether the process sleeps, as it does only in a wait for input once it
-// has drawn the last pixel.
+// Whether the process sleeps; while it draws, it does not.
 bool sleeping(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), {});
     std::size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+// Whether the process holds path open.
+bool holds_open(pid_t pid, const std::string& path) {
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real) == nullptr) return false;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(fds.c_str());
+    if (d == nullptr) return false;
+    bool open = false;
+    while (dirent* e = readdir(d)) {
+        char target[PATH_MAX];
+        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = '\0';
+        if (real == std::string(target)) open = true;
+    }
+    closedir(d);
+    return open;
 }
 
 Bytes pixel_at(const Bytes& file, int x, int y) {
@@ -89,56 +108,100 @@ Bytes scene_file() {
     return file;
 }
 
+// Two mirror planes 2 apart, z = 1999 and z = 2001, with every primary ray
+// starting between them: each is reflected some 5000 times before its path
+// is longer than 10000, so a pixel takes a long time. Both reflect 50 % and
+// glow with 100, so every pixel comes out bright.
+Bytes mirrors_file() {
+    Bytes file(2 * 68, 0);
+    const uint64_t z[2] = {0x409F3C0000000000, 0x409F440000000000};  // 1999.0, 2001.0
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* plane = file.data() + 68 * i;
+        put_le16(plane, 2);
+        put_le64(plane + 18, 0x3FF0000000000000);  // normal (0, 0, 1.0)
+        put_le64(plane + 42, z[i]);                // point (0, 0, z)
+        for (int c = 0; c < 3; ++c) {
+            put_le16(plane + 50 + 2 * c, 50);   // reflectivity
+            put_le16(plane + 62 + 2 * c, 100);  // luminance
+        }
+    }
+    return file;
+}
+
+// The tracer on its terminal, with a field loaded by R from field.fld and
+// the Draw command's question answered with y: it draws into picture.img.
+struct Session {
+    std::string dir = make_temp_dir();
+    std::string out_file = dir + "/out";
+    std::string image = dir + "/picture.img";
+    PtySession s;
+
+    // What the tracer has printed on standard output so far.
+    std::string printed() const {
+        Bytes out = read_bytes(out_file);
+        return std::string(out.begin(), out.end());
+    }
+    std::function<bool()> has_printed(const std::string& text) const {
+        return [this, text] { return printed().find(text) != std::string::npos; };
+    }
+};
+
+// The text on standard output from the first menu to the name prompt.
+const std::string DRAW_DIALOGUE = turn(0) + "Filename? 2 objects read from field.fld.\n" + turn(2) +
+                                  QUESTION + "\nName of the data file? ";
+
+void start_drawing(Session& t, const Bytes& field) {
+    write_bytes(t.dir + "/field.fld", field);
+    const std::string answers = "field.fld\npicture.img\n";
+    write_bytes(t.dir + "/answers", Bytes(answers.begin(), answers.end()));
+    t.s = pty_start({.argv = {ISKAL_PROGRAM},
+                     .stdin_file = t.dir + "/answers",
+                     .stdout_file = t.out_file,
+                     .directory = t.dir});
+    ASSERT_TRUE(pty_send_key(t.s, "y"));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(menu(0))));
+    ASSERT_TRUE(pty_send_key(t.s, "r"));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(menu(2))));
+    ASSERT_TRUE(pty_send_key(t.s, "d"));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(QUESTION)));
+    ASSERT_TRUE(pty_send_key(t.s, "y"));
+}
+
+// Waits until the tracer sleeps for good: it is waiting for a key.
+void expect_waiting_for_a_key(Session& t) {
+    ASSERT_TRUE(wait_until(t.s, [&] {
+        if (!sleeping(t.s.pid)) return false;
+        pty_drain(t.s, 50, 50);
+        return sleeping(t.s.pid);
+    }));
+    EXPECT_EQ(pty_modes(t.s).c_lflag & ICANON, 0u);  // for a single key
+    EXPECT_FALSE(holds_open(t.s.pid, t.image));      // the file is closed by then
+    EXPECT_EQ(t.printed(), t.printed().substr(0, t.printed().find(DRAW_DIALOGUE)) + DRAW_DIALOGUE);
+}
+
+// Presses a key to leave the picture, then X.
+void expect_menu_after_a_key(Session& t) {
+    pty_send(t.s, " ");
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(DRAW_DIALOGUE + menu(2)), 10000));
+    ASSERT_TRUE(pty_send_key(t.s, "x"));
+    int status = pty_wait(t.s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pty_close(t.s);
+    const std::string text = t.printed();
+    EXPECT_EQ(text.substr(text.find(DISPLAY_QUESTION)),
+              DISPLAY_QUESTION + "\n\n\n" + DRAW_DIALOGUE + turn(2));
+}
+
 TEST(Draw, LoadedFieldDrawnIntoADataFile) {
-    const std::string dir = make_temp_dir();
-    write_bytes(dir + "/scene.fld", scene_file());
-    const std::string answers = "scene.fld\npicture.img\n";
-    write_bytes(dir + "/answers", Bytes(answers.begin(), answers.end()));
-    const std::string out_file = dir + "/out";
-    const std::string image = dir + "/picture.img";
-    auto printed = [&](const std::string& text) {
-        return [&, text] {
-            const Bytes out = read_bytes(out_file);
-            return std::string(out.begin(), out.end()).find(text) != std::string::npos;
-        };
-    };
-
-    PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
-                              .stdin_file = dir + "/answers",
-                              .stdout_file = out_file,
-                              .directory = dir});
-    ASSERT_TRUE(pty_send_key(s, "y"));
-    ASSERT_TRUE(wait_until(s, printed(menu(0))));
-    ASSERT_TRUE(pty_send_key(s, "r"));
-    ASSERT_TRUE(wait_until(s, printed(menu(2))));
-    ASSERT_TRUE(pty_send_key(s, "d"));
-    ASSERT_TRUE(wait_until(s, printed(QUESTION)));
-    ASSERT_TRUE(pty_send_key(s, "y"));
-
+    Session t;
+    start_drawing(t, scene_file());
     // Pixel (319, 171) is the last one drawn; then the tracer waits.
     const Bytes last = {0x43, 0x64, 0xA8};
-    ASSERT_TRUE(wait_until(s, [&] { return pixel_at(read_bytes(image), 319, 171) == last; }));
-    ASSERT_TRUE(wait_until(s, [&] {
-        if (!sleeping(s.pid)) return false;
-        pty_drain(s, 50, 50);
-        return sleeping(s.pid);
-    }));
-    EXPECT_EQ(pty_modes(s).c_lflag & ICANON, 0u);  // waiting for a single key
-    const std::string expected = turn(0) + "Filename? 2 objects read from scene.fld.\n" + turn(2) +
-                                 QUESTION + "\nName of the data file? " + menu(2);
-    EXPECT_FALSE(printed(expected)());  // the picture stays until a key
-    pty_send(s, " ");
-    ASSERT_TRUE(wait_until(s, printed(expected), 10000));
-    ASSERT_TRUE(pty_send_key(s, "x"));
-    int status = pty_wait(s);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    pty_close(s);
-    const Bytes out = read_bytes(out_file);
-    const std::string text(out.begin(), out.end());
-    EXPECT_EQ(text.substr(text.find(DISPLAY_QUESTION)),
-              DISPLAY_QUESTION + "\n\n\n" + expected + "\n");
+    ASSERT_TRUE(wait_until(t.s, [&] { return pixel_at(read_bytes(t.image), 319, 171) == last; }));
+    expect_waiting_for_a_key(t);
+    expect_menu_after_a_key(t);
 
-    const Bytes file = read_bytes(image);
+    const Bytes file = read_bytes(t.image);
     ASSERT_EQ(file.size(), 168256u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 6), (Bytes{0x5C, 0x01, 0x40, 0x01, 0xAF, 0x00}));
     const struct {
@@ -169,6 +232,43 @@ TEST(Draw, LoadedFieldDrawnIntoADataFile) {
             ASSERT_NE(pixel_at(file, x, y), (Bytes{0, 0, 0})) << x << ", " << y;
         }
     }
+}
+
+TEST(Draw, KeyDuringTheDrawingStopsIt) {
+    Session t;
+    start_drawing(t, mirrors_file());
+    // A key as soon as the first pixel is in the file.
+    ASSERT_TRUE(wait_until(t.s, [&] {
+        const Bytes first = pixel_at(read_bytes(t.image), 0, 0);
+        return first.size() == 3 && first != Bytes{0, 0, 0};
+    }));
+    pty_send(t.s, "q");
+    // The key is taken and dropped; the picture waits for one more.
+    expect_waiting_for_a_key(t);
+    const Bytes file = read_bytes(t.image);
+    expect_menu_after_a_key(t);
+
+    // The pixels drawn are the first ones of the pass order, all others
+    // zero: the drawing stopped between two pixels, long before the end.
+    ASSERT_EQ(file.size(), 168256u);
+    long drawn = 0;
+    bool stopped = false;
+    for (int p = 0; p < 4; ++p) {
+        for (int q = 0; q < 4; ++q) {
+            for (int y = p; y < 175; y += 4) {
+                for (int x = q; x < 320; x += 4) {
+                    const bool black = pixel_at(file, x, y) == Bytes{0, 0, 0};
+                    if (!black) {
+                        ASSERT_FALSE(stopped) << "pixel (" << x << ", " << y << ") after the stop";
+                        ++drawn;
+                    }
+                    stopped = stopped || black;
+                }
+            }
+        }
+    }
+    EXPECT_GE(drawn, 1);
+    EXPECT_LT(drawn, 3520);
 }
 
 }  // namespace

@@ -1,0 +1,303 @@
+// draw_bench [FIELD_FILE [DRAWINGS]]: what a Draw command costs beyond the
+// tracing itself.
+//
+// Draws the field (by default the simple benchmark scene) as the D command
+// does: the answer y, a data file, the kit's own frame and screen, and the
+// keyboard of a terminal, a pseudo-terminal of the benchmark's own on which
+// this program types the answer and, once the picture waits, the key that
+// ends the drawing. Each drawing is timed against tracing the same rays in
+// the same order with nothing else, in the CPU time of the drawing thread
+// (the waits for keys cost none), the variants taking turns; the fastest of
+// each is reported per pixel, with the extra in percent. Three more
+// variants tell the parts apart: the terminal asked before every pixel, a
+// key test that costs nothing, and that without the data file.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "field/field.h"
+#include "field/record.h"
+#include "platform/keyboard.h"
+#include "render/pass_order.h"
+#include "render/primary_ray.h"
+#include "render/render.h"
+#include "trace/trace.h"
+
+namespace {
+
+constexpr int16_t WIDTH = 320;
+constexpr int16_t HEIGHT = 175;
+constexpr double PIXELS = 320.0 * 175.0;
+
+bool read_field(const char* path, Field& field) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    field.object_count = 0;
+    for (std::size_t at = 0; at + FIELD_RECORD_SIZE <= bytes.size(); at += FIELD_RECORD_SIZE) {
+        if (field.object_count == FIELD_CAPACITY) break;
+        field.slots[field.object_count++] = decode_record(bytes.data() + at);
+    }
+    return true;
+}
+
+double cpu_seconds() {
+    struct timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void pause_ms(long ms) {
+    struct timespec t {
+        ms / 1000, ms % 1000 * 1000000
+    };
+    nanosleep(&t, nullptr);
+}
+
+// A keyboard in place of the terminal: y (or n) to the question, a space
+// to the final wait. Its test for a waiting key is the terminal's own, made
+// at every call, or one that costs nothing.
+struct BenchKeys final : KeySource {
+    bool ask_terminal = true;
+    bool with_file = true;
+    bool answered = false;  // the next read is the final wait
+
+    int read(bool) override {
+        answered = !answered;
+        if (!answered) return ' ';
+        return with_file ? 'y' : 'n';
+    }
+    bool waiting() override {
+        if (!ask_terminal) return false;
+        KeySource* self = key_source_install(nullptr);
+        bool w = key_waiting();
+        key_source_install(self);
+        return w;
+    }
+    void put_char(char) override {}
+};
+
+// The drawings' side, on the benchmark's terminal. Messages to the typing
+// side go down `to_typist` ('R': ready for the answer; 'D': done), which
+// answers 'A' on `from_typist` once it has stopped typing.
+struct Drawer {
+    const Field* field;
+    int to_typist;
+    int from_typist;
+    std::string picture;  // the data file's name
+};
+
+// Traces every pixel in pass order and nothing else. The colours are summed
+// so that no trace can be left out.
+double time_tracing(const Field& field, long& sum) {
+    double start = cpu_seconds();
+    visit_passes(
+        WIDTH, HEIGHT, [] { return false; },
+        [&](int16_t x, int16_t y) {
+            const PrimaryRay ray = primary_ray(x, y, WIDTH, HEIGHT);
+            const Rgb c =
+                trace_ray(ray.origin, ray.direction, field.slots, field.object_count, 10000.0);
+            sum += c.red + c.green + c.blue;
+        });
+    return cpu_seconds() - start;
+}
+
+double time_drawing(const Field& field) {
+    double start = cpu_seconds();
+    draw_field(field.slots, field.object_count, WIDTH, HEIGHT);
+    return cpu_seconds() - start;
+}
+
+// One drawing with the terminal as the keyboard, the keys typed by the
+// other side.
+double time_terminal_drawing(const Drawer& d) {
+    while (key_waiting()) key_read();  // strays of the last drawing
+    std::remove(d.picture.c_str());    // once it is there again and closed, the picture waits
+    constexpr double NO_FIGURE = 1e9;
+    char message = 'R';
+    if (write(d.to_typist, &message, 1) != 1) return NO_FIGURE;
+    for (int i = 0; i < 10000 && !key_waiting(); ++i) pause_ms(1);  // the answer y
+    double seconds = time_drawing(*d.field);
+    message = 'D';
+    if (write(d.to_typist, &message, 1) != 1 || read(d.from_typist, &message, 1) != 1) {
+        return NO_FIGURE;
+    }
+    pause_ms(10);  // a key typed twice has landed by now
+    return seconds;
+}
+
+double time_scripted_drawing(const Field& field, bool ask_terminal, bool with_file = true) {
+    BenchKeys keys;
+    keys.ask_terminal = ask_terminal;
+    keys.with_file = with_file;
+    key_source_install(&keys);
+    double seconds = time_drawing(field);
+    key_source_install(nullptr);
+    return seconds;
+}
+
+int run_drawings(const Drawer& d, int drawings, const std::string& work, std::FILE* out) {
+    // Every drawing reads the data file's name from standard input.
+    const std::string answers_path = work + "/answers";
+    {
+        std::ofstream answers(answers_path);
+        for (int i = 0; i < 3 * drawings; ++i) answers << d.picture << "\n";
+    }
+    int answers = open(answers_path.c_str(), O_RDONLY);
+    int null = open("/dev/null", O_WRONLY);
+    if (answers < 0 || null < 0) return 1;
+    dup2(answers, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);  // the prompts
+
+    double trace = 1e9, draw = 1e9, every = 1e9, free = 1e9, no_file = 1e9;
+    long sum = 0;
+    for (int i = 0; i < drawings; ++i) {
+        trace = std::min(trace, time_tracing(*d.field, sum));
+        draw = std::min(draw, time_terminal_drawing(d));
+        every = std::min(every, time_scripted_drawing(*d.field, true));
+        free = std::min(free, time_scripted_drawing(*d.field, false));
+        no_file = std::min(no_file, time_scripted_drawing(*d.field, false, false));
+    }
+
+    auto line = [&](const char* what, double seconds) {
+        std::fprintf(out, "%-40s %8.1f ns a pixel", what, seconds / PIXELS * 1e9);
+        if (seconds != trace) std::fprintf(out, "  %+7.1f %%", (seconds - trace) / trace * 100);
+        std::fprintf(out, "\n");
+    };
+    std::fprintf(out, "best of %d, CPU time of the drawing thread (colour sum %ld)\n", drawings,
+                 sum);
+    line("tracing alone", trace);
+    line("whole drawing", draw);
+    line("  the terminal asked before every pixel", every);
+    line("  a key test that costs nothing", free);
+    line("  that, and no data file", no_file);
+    return 0;
+}
+
+// Whether process pid holds path open.
+bool holds_open(pid_t pid, const std::string& path) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = opendir(fds.c_str());
+    if (dir == nullptr) return false;
+    bool open = false;
+    while (dirent* e = readdir(dir)) {
+        char target[PATH_MAX];
+        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = '\0';
+        if (path == target) open = true;
+    }
+    closedir(dir);
+    return open;
+}
+
+long now_ms() {
+    struct timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The typing side: answers y when the drawer is ready, and once the data
+// file is there and closed again (the picture waits) presses a space, again
+// if that one came soon enough to be dropped with the keys typed during the
+// drawing. Reads whatever the screen shows.
+void type_keys(pid_t pid, int master, int from_drawer, int to_drawer, const std::string& picture) {
+    bool drawing = false;
+    long last_key_ms = 0;
+    struct pollfd fds[2] = {{master, POLLIN, 0}, {from_drawer, POLLIN, 0}};
+    for (;;) {
+        if (poll(fds, 2, 1) < 0) continue;
+        char buffer[65536];
+        if (fds[0].revents != 0 && read(master, buffer, sizeof buffer) <= 0) fds[0].fd = -1;
+        if (fds[1].revents != 0) {
+            ssize_t n = read(from_drawer, buffer, sizeof buffer);
+            if (n <= 0) return;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buffer[i] == 'R') {
+                    if (write(master, "y", 1) != 1) return;
+                    drawing = true;
+                    last_key_ms = 0;
+                } else if (buffer[i] == 'D') {
+                    drawing = false;
+                    if (write(to_drawer, "A", 1) != 1) return;
+                }
+            }
+        }
+        if (!drawing || now_ms() - last_key_ms < 50) continue;
+        if (exists(picture) && !holds_open(pid, picture)) {
+            if (write(master, " ", 1) != 1) return;
+            last_key_ms = now_ms();
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* path = argc > 1 ? argv[1] : BENCH_SCENES_DIR "/simple.fld";
+    const int drawings = argc > 2 ? std::atoi(argv[2]) : 10;
+    Field field{};
+    if (!read_field(path, field) || drawings < 1) {
+        std::fprintf(stderr, "usage: draw_bench [FIELD_FILE [DRAWINGS]]\n");
+        return 2;
+    }
+    std::printf("%s: %d objects\n", path, field.object_count);
+    std::fflush(stdout);
+
+    char work_name[] = "/tmp/iskal-draw-bench-XXXXXX";
+    if (mkdtemp(work_name) == nullptr) return 1;
+    const std::string work = work_name;
+    const std::string picture = work + "/picture.img";
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || std::strcmp(term, "dumb") == 0) setenv("TERM", "xterm-256color", 1);
+
+    // Messages come up one pipe, acknowledgements go down the other, and the
+    // report into a file; the drawings run in a child whose controlling
+    // terminal is the new pseudo-terminal.
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) return 1;
+    struct winsize size {};
+    size.ws_row = 50;
+    size.ws_col = 160;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) return 1;
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        std::FILE* out = std::fopen((work + "/report").c_str(), "w");
+        if (out == nullptr) _exit(1);
+        int status = run_drawings({&field, up[1], down[0], picture}, drawings, work, out);
+        std::fclose(out);
+        _exit(status);
+    }
+    close(up[1]);
+    close(down[0]);
+    type_keys(pid, master, up[0], down[1], picture);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    std::ifstream report(work + "/report");
+    std::printf("%s", std::string(std::istreambuf_iterator<char>(report), {}).c_str());
+    for (const char* name : {"/picture.img", "/answers", "/report"}) {
+        std::remove((work + name).c_str());
+    }
+    rmdir(work.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
