@@ -1,0 +1,199 @@
+// The two pictures of an image data file: its own samples, and the screen
+// as the viewer draws it.
+#include "png/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "tests/pty_session.h"
+
+namespace {
+
+struct TempDir {
+    std::string path = make_temp_dir();
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+// Writes a file of exactly these bytes.
+void write_bytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// A header of magic 348 and the given size, and then these sample bytes.
+std::vector<uint8_t> image_bytes(int16_t width, int16_t height, std::vector<uint8_t> samples) {
+    std::vector<uint8_t> bytes(IMAGE_HEADER_SIZE + samples.size(), 0);
+    bytes[0] = 0x5C;
+    bytes[1] = 0x01;
+    bytes[2] = static_cast<uint8_t>(width);
+    bytes[3] = static_cast<uint8_t>(width >> 8);
+    bytes[4] = static_cast<uint8_t>(height);
+    bytes[5] = static_cast<uint8_t>(height >> 8);
+    std::copy(samples.begin(), samples.end(), bytes.begin() + IMAGE_HEADER_SIZE);
+    return bytes;
+}
+
+ImageFile* open_image(const std::string& name) {
+    ImageFile* file = nullptr;
+    EXPECT_EQ(image_file_open(name.c_str(), &file), IMAGE_FILE_OK);
+    return file;
+}
+
+std::string hex(const Picture& p, int x, int y) {
+    const uint8_t* c = p.rgb.data() + (static_cast<std::size_t>(y) * p.width + x) * 3;
+    char text[7];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", c[0], c[1], c[2]);
+    return text;
+}
+
+TEST(EgaColour, ThirdsAddUpPerChannel) {
+    const struct {
+        uint16_t value;
+        const char* rgb;
+    } cases[] = {
+        {0, "000000"},  {1, "0000AA"},  {2, "00AA00"},  {4, "AA0000"},  {6, "AAAA00"},
+        {7, "AAAAAA"},  {56, "555555"}, {57, "5555FF"}, {58, "55FF55"}, {60, "FF5555"},
+        {62, "FFFF55"}, {63, "FFFFFF"}, {8, "000055"},  {16, "005500"}, {32, "550000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Rgb8 colour = ega_colour(c.value);
+        char text[7];
+        std::snprintf(text, sizeof text, "%02X%02X%02X", colour.red, colour.green, colour.blue);
+        EXPECT_STREQ(text, c.rgb);
+    }
+}
+
+TEST(PictureFromSamples, RowZeroIsTheBottomRow) {
+    TempDir dir;
+    const std::string name = dir.path + "/small.dat";
+    // 3 x 2: row 0 is 01 02 03 | 04 05 06 | 07 08 09, row 1 is 0A ... 12.
+    std::vector<uint8_t> samples;
+    for (int i = 1; i <= 18; ++i) samples.push_back(static_cast<uint8_t>(i));
+    write_bytes(name, image_bytes(3, 2, samples));
+    ImageFile* file = open_image(name);
+    ASSERT_NE(file, nullptr);
+    Picture picture;
+    ASSERT_EQ(picture_from_samples(file, &picture), PICTURE_OK);
+    image_file_close(file);
+    EXPECT_EQ(picture.width, 3);
+    EXPECT_EQ(picture.height, 2);
+    EXPECT_EQ(hex(picture, 0, 1), "010203");
+    EXPECT_EQ(hex(picture, 2, 1), "070809");
+    EXPECT_EQ(hex(picture, 0, 0), "0A0B0C");
+    EXPECT_EQ(hex(picture, 2, 0), "101112");
+}
+
+TEST(PictureFromSamples, MissingSamplesAreBlack) {
+    TempDir dir;
+    const std::string name = dir.path + "/short.dat";
+    // 2 x 2 with four sample bytes: pixel (0, 0) whole, (1, 0) only its red.
+    write_bytes(name, image_bytes(2, 2, {0xFF, 0x80, 0x40, 0x20}));
+    ImageFile* file = open_image(name);
+    ASSERT_NE(file, nullptr);
+    Picture picture;
+    ASSERT_EQ(picture_from_samples(file, &picture), PICTURE_OK);
+    image_file_close(file);
+    EXPECT_EQ(hex(picture, 0, 1), "FF8040");
+    EXPECT_EQ(hex(picture, 1, 1), "200000");
+    EXPECT_EQ(hex(picture, 0, 0), "000000");
+    EXPECT_EQ(hex(picture, 1, 0), "000000");
+}
+
+TEST(PictureFromSamples, SizesWithoutAPicture) {
+    const struct {
+        int16_t width, height;
+        PictureStatus status;
+    } cases[] = {
+        {0, 175, PICTURE_NO_PIXELS},     {320, 0, PICTURE_NO_PIXELS},
+        {-320, 175, PICTURE_NO_PIXELS},  {320, -1, PICTURE_NO_PIXELS},
+        {4097, 4096, PICTURE_TOO_LARGE}, {32767, 32767, PICTURE_TOO_LARGE},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string name = dir.path + "/odd.dat";
+        write_bytes(name, image_bytes(c.width, c.height, {}));
+        ImageFile* file = open_image(name);
+        ASSERT_NE(file, nullptr);
+        Picture picture;
+        EXPECT_EQ(picture_from_samples(file, &picture), c.status);
+        image_file_close(file);
+    }
+}
+
+// A full 320 x 175 file whose pixels are all black except those given.
+struct Pixel {
+    int x, y;
+    uint8_t red, green, blue;
+};
+std::vector<uint8_t> full_image(const std::vector<Pixel>& pixels) {
+    std::vector<uint8_t> samples(3 * IMAGE_WIDTH * IMAGE_HEIGHT, 0);
+    for (const Pixel& p : pixels) {
+        uint8_t* s = samples.data() + 3 * (p.y * IMAGE_WIDTH + p.x);
+        s[0] = p.red;
+        s[1] = p.green;
+        s[2] = p.blue;
+    }
+    return image_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, samples);
+}
+
+TEST(PictureFromScreen, CellsInThePaletteColours) {
+    TempDir dir;
+    const std::string name = dir.path + "/cells.dat";
+    // (10, 5) at levels red 3, green 6, blue 1 lights kit pixels (20, 10) in
+    // colour 7, (21, 10) in 14, (20, 11) in 10 and (21, 11) in 6; the cell
+    // of (319, 174) in white covers (638, 348) to (639, 349).
+    write_bytes(name, full_image({{10, 5, 100, 200, 30}, {319, 174, 255, 255, 255}}));
+    ImageFile* file = open_image(name);
+    ASSERT_NE(file, nullptr);
+    const Picture picture = picture_from_screen(file);
+    image_file_close(file);
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 350);
+    // Kit row y is picture row 349 - y.
+    EXPECT_EQ(hex(picture, 20, 339), "AAAAAA");
+    EXPECT_EQ(hex(picture, 21, 339), "FFFF55");
+    EXPECT_EQ(hex(picture, 20, 338), "55FF55");
+    EXPECT_EQ(hex(picture, 21, 338), "AAAA00");
+    EXPECT_EQ(hex(picture, 638, 0), "FFFFFF");
+    EXPECT_EQ(hex(picture, 639, 1), "FFFFFF");
+    EXPECT_EQ(hex(picture, 637, 0), "000000");
+    EXPECT_EQ(hex(picture, 0, 349), "000000");
+}
+
+TEST(PictureFromScreen, ShowsOnlyWhatTheViewerReads) {
+    TempDir dir;
+    const std::string name = dir.path + "/part.dat";
+    // A white image of 100 x 50 fills kit pixels x 0 to 199, y 0 to 99.
+    write_bytes(name, image_bytes(100, 50, std::vector<uint8_t>(3 * 100 * 50, 0xFF)));
+    ImageFile* file = open_image(name);
+    ASSERT_NE(file, nullptr);
+    const Picture picture = picture_from_screen(file);
+    image_file_close(file);
+    EXPECT_EQ(hex(picture, 0, 349), "FFFFFF");
+    EXPECT_EQ(hex(picture, 199, 250), "FFFFFF");
+    EXPECT_EQ(hex(picture, 200, 349), "000000");
+    EXPECT_EQ(hex(picture, 0, 249), "000000");
+}
+
+TEST(PictureFromScreen, AFileWithoutPixelsIsBlack) {
+    TempDir dir;
+    const std::string name = dir.path + "/empty.dat";
+    write_bytes(name, image_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, {}));
+    ImageFile* file = open_image(name);
+    ASSERT_NE(file, nullptr);
+    const Picture picture = picture_from_screen(file);
+    image_file_close(file);
+    EXPECT_EQ(picture.rgb, std::vector<uint8_t>(640 * 350 * 3, 0));
+}
+
+}  // namespace
