@@ -5,9 +5,14 @@
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
+namespace kit_detail {
+KitFrame frame;
+KitBackend* stand_in = nullptr;
+}  // namespace kit_detail
+
 namespace {
 
-KitFrame frame;
+using kit_detail::frame;
 
 // The kit's own implementation: the frame in memory, shown by the screen.
 struct FrameKit final : KitBackend {
@@ -39,18 +44,12 @@ struct FrameKit final : KitBackend {
         for (int i = first; i <= last; ++i) {
             frame.palette[i] = static_cast<uint16_t>(values[i - first] & 0x3F);
         }
-        ++frame.generation;
-        screen_frame_changed();
+        screen_frame_changed(++frame.generation);
     }
 
-    void set_colour(int16_t index) override { frame.colour = static_cast<int16_t>(index & 0x0F); }
-
-    void set_pixel(int16_t x, int16_t y) override {
-        if (x < 0 || x >= KIT_SCREEN_WIDTH || y < 0 || y >= KIT_SCREEN_HEIGHT) return;
-        frame.pixels[KIT_SCREEN_HEIGHT - 1 - y][x] = static_cast<uint8_t>(frame.colour);
-        ++frame.generation;
-        screen_frame_changed();
-    }
+    // Reached only through the inline operations in kit.h.
+    void set_colour(int16_t index) override { kit_set_colour(index); }
+    void set_pixel(int16_t x, int16_t y) override { kit_set_pixel(x, y); }
 
     void finish() override {}
 };
@@ -67,8 +66,6 @@ void kit_set_record(const KitRecord* record) { backend->set_record(record); }
 void kit_set_palette(int16_t first, int16_t last, const uint16_t* values) {
     backend->set_palette(first, last, values);
 }
-void kit_set_colour(int16_t index) { backend->set_colour(index); }
-void kit_set_pixel(int16_t x, int16_t y) { backend->set_pixel(x, y); }
 void kit_finish() { backend->finish(); }
 
 const KitFrame& kit_frame() { return frame; }
@@ -81,5 +78,6 @@ uint8_t kit_frame_pixel(int x, int y) {
 KitBackend* kit_backend_install(KitBackend* next) {
     KitBackend* previous = backend;
     backend = next != nullptr ? next : &frame_kit;
+    kit_detail::stand_in = next;
     return previous == &frame_kit ? nullptr : previous;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 inline constexpr int16_t KIT_CHECK_ARGUMENT = 560;
 inline constexpr int16_t DISPLAY_TEXT = 0;
 inline constexpr int16_t DISPLAY_GRAPHICS = 256;
@@ -29,10 +31,10 @@ void kit_set_record(const KitRecord* record);
 // 1/3 blue, green, red in bits 3 to 5) into colour indices first to last.
 void kit_set_palette(int16_t first, int16_t last, const uint16_t* values);
 // The colour index (0 to 15) of later pixels.
-void kit_set_colour(int16_t index);
+inline void kit_set_colour(int16_t index);
 // Pixel (x, y), x 0 to 639, y 0 to 349, takes the current colour; pixels
 // off the screen are ignored.
-void kit_set_pixel(int16_t x, int16_t y);
+inline void kit_set_pixel(int16_t x, int16_t y);
 void kit_finish();
 
 // The screen as the kit holds it. Rows are stored top row first, as the
@@ -68,3 +70,30 @@ struct KitBackend {
 // Makes backend the kit from now on and returns the one it replaces;
 // nullptr puts the kit's own back.
 KitBackend* kit_backend_install(KitBackend* backend);
+
+// The two operations of every cell are inline: a drawing makes four of
+// each for every image pixel, and through a function call and the backend
+// they cost a third as much as tracing a simple field.
+namespace kit_detail {
+extern KitFrame frame;
+extern KitBackend* stand_in;  // the backend installed instead of the kit's own, or nullptr
+}  // namespace kit_detail
+
+inline void kit_set_colour(int16_t index) {
+    if (kit_detail::stand_in != nullptr) [[unlikely]] {
+        kit_detail::stand_in->set_colour(index);
+        return;
+    }
+    kit_detail::frame.colour = static_cast<int16_t>(index & 0x0F);
+}
+
+inline void kit_set_pixel(int16_t x, int16_t y) {
+    if (kit_detail::stand_in != nullptr) [[unlikely]] {
+        kit_detail::stand_in->set_pixel(x, y);
+        return;
+    }
+    if (x < 0 || x >= KIT_SCREEN_WIDTH || y < 0 || y >= KIT_SCREEN_HEIGHT) return;
+    kit_detail::frame.pixels[KIT_SCREEN_HEIGHT - 1 - y][x] =
+        static_cast<uint8_t>(kit_detail::frame.colour);
+    screen_frame_changed(++kit_detail::frame.generation);
+}

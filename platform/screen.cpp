@@ -41,9 +41,6 @@ constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?
 
 // How long the first entry waits for the terminal's replies.
 constexpr long QUERY_WAIT_MS = 1500;
-// The drawing thread looks at the clock once in so many frame changes
-// (64 image pixels).
-constexpr int CHANGES_PER_LOOK = 256;
 // The least time between two frames while the picture changes.
 constexpr long PRESENT_GAP_MS = 100;
 // With a single processor, the presenter takes its time from the drawing:
@@ -349,10 +346,7 @@ void screen_leave() {
 
 bool screen_in_graphics() { return graphics; }
 
-int screen_changes_before_look = CHANGES_PER_LOOK;
-
 void screen_look_at_frame() {
-    screen_changes_before_look = CHANGES_PER_LOOK;
     if (!graphics || presenter.pending == nullptr || !presenter.running) return;
     if (kit_frame().generation == handed_generation) return;
     if (now_ms() - last_hand_off_ms < present_gap_ms()) return;

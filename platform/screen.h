@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 // Switches the terminal to the graphics screen, and back to text.
@@ -19,14 +20,14 @@ void screen_enter();
 void screen_leave();
 bool screen_in_graphics();
 
-// Called when the kit's frame has changed, for every pixel: a countdown,
-// inline, so that it costs the drawing nearly nothing; when it runs out,
+// Called when the kit's frame has changed, for every pixel, with the
+// frame's change count after the change. Inline, so that it costs the
+// drawing nearly nothing: once every SCREEN_CHANGES_PER_LOOK changes,
 // screen_look_at_frame may hand a copy of the frame to the presenter.
-extern int screen_changes_before_look;
+inline constexpr uint64_t SCREEN_CHANGES_PER_LOOK = 256;  // a power of two
 void screen_look_at_frame();
-inline void screen_frame_changed() {
-    if (--screen_changes_before_look > 0) return;
-    screen_look_at_frame();
+inline void screen_frame_changed(uint64_t generation) {
+    if ((generation & (SCREEN_CHANGES_PER_LOOK - 1)) == 0) screen_look_at_frame();
 }
 
 // Called just before the program waits for a key: the frame is presented

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -64,6 +65,29 @@ void write_at(int fd, const uint8_t* bytes, std::size_t count, int64_t offset) {
     }
 }
 
+// Writes zero bytes over the whole length of the file.
+bool write_zeros(int fd, int64_t length) {
+    static const uint8_t zeros[64 * 1024] = {};
+    for (int64_t offset = 0; offset < length;) {
+        std::size_t count = static_cast<std::size_t>(
+            std::min<int64_t>(length - offset, static_cast<int64_t>(sizeof zeros)));
+        ssize_t w = pwrite(fd, zeros, count, static_cast<off_t>(offset));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        offset += w;
+    }
+    return true;
+}
+
+// One pixel's samples with one positioned write, where the file is not
+// mapped. Kept out of line: its bytes on the stack would otherwise slow the
+// mapped path of every put.
+[[gnu::noinline]] void write_pixel_at(int fd, uint8_t red, uint8_t green, uint8_t blue,
+                                      int64_t offset) {
+    const uint8_t bytes[3] = {red, green, blue};
+    write_at(fd, bytes, sizeof bytes, offset);
+}
+
 // The next byte of the file, 0 to 255, or -1 from its end on.
 int16_t read_byte(ImageFile* file) {
     if (file->next == file->filled) {
@@ -97,8 +121,14 @@ ImageFileStatus image_file_create(const char* name, int16_t width, int16_t heigh
     // lost for lack of room later. posix_fallocate writes the zeros itself
     // where the filesystem cannot reserve. A length below the header's
     // (a negative width x height) cannot be given at all.
+    //
+    // The zeros are then written too: a reserved range is still unwritten
+    // to the filesystem, and the first store into each of its pages through
+    // the mapping below would cost a slow conversion in the middle of the
+    // drawing (about 20 ns a pixel, more than a cell on the screen).
     int64_t length = file_length(width, height);
-    if (length < IMAGE_HEADER_SIZE || posix_fallocate(fd, 0, static_cast<off_t>(length)) != 0) {
+    if (length < IMAGE_HEADER_SIZE || posix_fallocate(fd, 0, static_cast<off_t>(length)) != 0 ||
+        !write_zeros(fd, length)) {
         remove_created_file(fd, name);
         close(fd);
         return IMAGE_FILE_NO_SPACE;
@@ -132,13 +162,19 @@ void image_file_put_pixel(ImageFile* file, int16_t x, int16_t y, Rgb colour) {
     // A place outside the pixel data would change the file's length or its
     // header; it is not written.
     if (offset < IMAGE_HEADER_SIZE || offset + 3 > file->length) return;
-    const uint8_t bytes[3] = {static_cast<uint8_t>(colour.red), static_cast<uint8_t>(colour.green),
-                              static_cast<uint8_t>(colour.blue)};
-    if (file->map != nullptr) {
-        std::memcpy(file->map + offset, bytes, sizeof bytes);
-    } else {
-        write_at(file->fd, bytes, sizeof bytes, offset);
+    const uint8_t red = static_cast<uint8_t>(colour.red);
+    const uint8_t green = static_cast<uint8_t>(colour.green);
+    const uint8_t blue = static_cast<uint8_t>(colour.blue);
+    if (file->map == nullptr) {
+        write_pixel_at(file->fd, red, green, blue, offset);
+        return;
     }
+    // Three plain stores, straight from the registers: a drawing makes one
+    // such put for every pixel.
+    uint8_t* pixel = file->map + offset;
+    pixel[0] = red;
+    pixel[1] = green;
+    pixel[2] = blue;
 }
 
 ImageFileStatus image_file_open(const char* name, ImageFile** file) {
