@@ -84,6 +84,13 @@ TEST(PlotCell, ColoursAndPlaces) {
         {3, 4, 0, 174, 0, {2, 10, 10, 2}},
         {3, 4, 0, 203, 0, {2, 10, 10, 10}},
         {3, 4, 0, 232, 0, {10, 10, 10, 10}},
+        // the last intensity of a level, and intensities above 255, which
+        // wrap round the levels
+        {3, 4, 0, 28, 0, {0, 0, 0, 0}},
+        {3, 4, 0, 231, 0, {2, 10, 10, 10}},
+        {3, 4, 0, 260, 0, {10, 10, 10, 10}},
+        {3, 4, 0, 261, 0, {0, 0, 0, 0}},
+        {3, 4, 0, 290, 0, {2, 0, 0, 0}},
         // blue's bits, and the intensity bit shared between channels
         {3, 4, 0, 0, 87, {1, 1, 0, 1}},
         {3, 4, 0, 0, 174, {1, 9, 9, 1}},

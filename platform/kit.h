@@ -72,8 +72,8 @@ struct KitBackend {
 KitBackend* kit_backend_install(KitBackend* backend);
 
 // The two operations of every cell are inline: a drawing makes four of
-// each for every image pixel, and through a function call and the backend
-// they cost a third as much as tracing a simple field.
+// each for every image pixel, and a function call and a virtual call for
+// each would cost a simple field's drawing several per cent.
 namespace kit_detail {
 extern KitFrame frame;
 extern KitBackend* stand_in;  // the backend installed instead of the kit's own, or nullptr
