@@ -21,25 +21,11 @@ const std::string PLANE_PROMPTS =
     "Luminance (0..255) (red, green, blue)? ";
 
 FieldObject sphere(Vector center, double radius, Rgb diffusion, Rgb reflectivity, Rgb luminance) {
-    FieldObject o{};
-    o.kind = KIND_SPHERE;
-    o.sphere.center = center;
-    o.sphere.radius = radius;
-    o.diffusion = diffusion;
-    o.reflectivity = reflectivity;
-    o.luminance = luminance;
-    return o;
+    return make_sphere(center, radius, {diffusion, reflectivity, luminance});
 }
 
 FieldObject plane(Vector normal, Vector point, Rgb diffusion, Rgb reflectivity, Rgb luminance) {
-    FieldObject o{};
-    o.kind = KIND_PLANE;
-    o.plane.normal = normal;
-    o.plane.point = point;
-    o.diffusion = diffusion;
-    o.reflectivity = reflectivity;
-    o.luminance = luminance;
-    return o;
+    return make_plane(normal, point, {diffusion, reflectivity, luminance});
 }
 
 // A record as hex bytes, so that a mismatch shows where it is.

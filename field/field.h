@@ -74,3 +74,35 @@ struct Field {
     FieldObject slots[FIELD_CAPACITY];
     int16_t object_count;
 };
+
+// The three colour triples of an object, in the order they are entered.
+struct ObjectColours {
+    Rgb diffusion = {0, 0, 0};
+    Rgb reflectivity = {0, 0, 0};
+    Rgb luminance = {0, 0, 0};
+};
+
+// Objects built in code (sample scenes, benchmarks, tests), every byte that
+// is not named zero.
+inline FieldObject make_object(int16_t kind, ObjectColours colours = {}) {
+    FieldObject object{};
+    object.kind = kind;
+    object.diffusion = colours.diffusion;
+    object.reflectivity = colours.reflectivity;
+    object.luminance = colours.luminance;
+    return object;
+}
+
+inline FieldObject make_sphere(Vector center, double radius, ObjectColours colours = {}) {
+    FieldObject object = make_object(KIND_SPHERE, colours);
+    object.sphere.center = center;
+    object.sphere.radius = radius;
+    return object;
+}
+
+inline FieldObject make_plane(Vector normal, Vector point, ObjectColours colours = {}) {
+    FieldObject object = make_object(KIND_PLANE, colours);
+    object.plane.normal = normal;
+    object.plane.point = point;
+    return object;
+}

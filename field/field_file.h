@@ -11,6 +11,17 @@
 #include "field/field.h"
 #include "platform/console.h"
 
+// The result of writing a field file.
+enum FieldFileWrite {
+    FIELD_FILE_WRITTEN,       // every byte handed to the system, the file closed
+    FIELD_FILE_CANNOT_OPEN,   // the file could not be created or cut to length zero
+    FIELD_FILE_WRITE_FAILED,  // the write, its flush or the close failed
+};
+
+// Writes slots[0] to slots[count - 1] (count 0 to FIELD_CAPACITY) to the
+// file at path as one block, creating it or cutting it to length zero.
+FieldFileWrite write_field_file(const char* path, const FieldObject* slots, int count);
+
 // Asks for a file name and writes slots[0] to slots[object_count - 1] to it
 // (object_count 0 to FIELD_CAPACITY), creating the file or cutting it to
 // length zero. Prints how many objects

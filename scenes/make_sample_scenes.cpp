@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "field/field.h"
-#include "platform/byte_order.h"
+#include "field/field_file.h"
 
 namespace {
 
@@ -46,25 +46,11 @@ const Rgb NONE = rgb(0, 0, 0);
 const Rgb ALL = rgb(100, 100, 100);
 
 FieldObject sphere(Vector center, double radius, Rgb diffusion, Rgb reflectivity, Rgb luminance) {
-    FieldObject o{};
-    o.kind = KIND_SPHERE;
-    o.sphere.center = center;
-    o.sphere.radius = radius;
-    o.diffusion = diffusion;
-    o.reflectivity = reflectivity;
-    o.luminance = luminance;
-    return o;
+    return make_sphere(center, radius, {diffusion, reflectivity, luminance});
 }
 
 FieldObject plane(Vector normal, Vector point, Rgb diffusion, Rgb reflectivity, Rgb luminance) {
-    FieldObject o{};
-    o.kind = KIND_PLANE;
-    o.plane.normal = normal;
-    o.plane.point = point;
-    o.diffusion = diffusion;
-    o.reflectivity = reflectivity;
-    o.luminance = luminance;
-    return o;
+    return make_plane(normal, point, {diffusion, reflectivity, luminance});
 }
 
 // A light: a luminous sphere that neither diffuses nor reflects, so it shows
@@ -189,29 +175,6 @@ std::vector<Scene> all_scenes() {
     return scenes;
 }
 
-// The record's 68-byte image: little-endian numbers, doubles at offsets 2,
-// 10, 18, 26, 34 and 42, colours from offset 50. Bytes a sphere does not
-// use are written as zeros.
-void encode(const FieldObject& o, uint8_t* bytes) {
-    for (int i = 0; i < FIELD_RECORD_SIZE; ++i) bytes[i] = 0;
-    put_le_int16(bytes, o.kind);
-    const double numbers[6] = {
-        o.kind == KIND_SPHERE ? o.sphere.center.x : o.plane.normal.x,
-        o.kind == KIND_SPHERE ? o.sphere.center.y : o.plane.normal.y,
-        o.kind == KIND_SPHERE ? o.sphere.center.z : o.plane.normal.z,
-        o.kind == KIND_SPHERE ? o.sphere.radius : o.plane.point.x,
-        o.kind == KIND_SPHERE ? 0.0 : o.plane.point.y,
-        o.kind == KIND_SPHERE ? 0.0 : o.plane.point.z,
-    };
-    for (int i = 0; i < 6; ++i) put_le_double(bytes + 2 + 8 * i, numbers[i]);
-    const Rgb colours[3] = {o.reflectivity, o.diffusion, o.luminance};
-    for (int i = 0; i < 3; ++i) {
-        put_le_int16(bytes + 50 + 6 * i, colours[i].red);
-        put_le_int16(bytes + 52 + 6 * i, colours[i].green);
-        put_le_int16(bytes + 54 + 6 * i, colours[i].blue);
-    }
-}
-
 bool write_scene(const std::string& dir, const Scene& scene) {
     if (scene.objects.size() > FIELD_CAPACITY) {
         std::fprintf(stderr, "make_sample_scenes: %s has more than %d objects\n", scene.name,
@@ -219,18 +182,8 @@ bool write_scene(const std::string& dir, const Scene& scene) {
         return false;
     }
     const std::string path = dir + "/" + scene.name + ".fld";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        std::perror(path.c_str());
-        return false;
-    }
-    bool ok = true;
-    for (const FieldObject& o : scene.objects) {
-        uint8_t bytes[FIELD_RECORD_SIZE];
-        encode(o, bytes);
-        ok = ok && std::fwrite(bytes, FIELD_RECORD_SIZE, 1, f) == 1;
-    }
-    ok = (std::fclose(f) == 0) && ok;
+    const bool ok = write_field_file(path.c_str(), scene.objects.data(),
+                                     static_cast<int>(scene.objects.size())) == FIELD_FILE_WRITTEN;
     if (!ok) std::fprintf(stderr, "make_sample_scenes: could not write %s\n", path.c_str());
     return ok;
 }

@@ -1,4 +1,5 @@
 #include "trace/geometry.h"
+#include "field/field.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "trace/test_field.h"
 
 namespace {
 
@@ -82,8 +81,8 @@ TEST(Geometry, PlaneDistance) {
 }
 
 TEST(Geometry, ObjectDistanceByKind) {
-    FieldObject sphere = test_sphere({0, 0, 10}, 2);
-    FieldObject plane = test_plane({0, 0, 1}, {0, 0, 4});
+    FieldObject sphere = make_sphere({0, 0, 10}, 2);
+    FieldObject plane = make_plane({0, 0, 1}, {0, 0, 4});
     EXPECT_EQ(intersect_object({0, 0, 0}, {0, 0, 1}, sphere), 8);
     EXPECT_EQ(intersect_object({0, 0, 0}, {0, 0, 1}, plane), 4);
     // The same geometry under any other kind is never met.
@@ -97,11 +96,11 @@ TEST(Geometry, ObjectDistanceByKind) {
 }
 
 TEST(Geometry, SurfaceNormalIsNotNormalised) {
-    Vector n = surface_normal({1, 2, 13}, test_sphere({0, 0, 10}, 2));
+    Vector n = surface_normal({1, 2, 13}, make_sphere({0, 0, 10}, 2));
     EXPECT_EQ(n.x, 1);
     EXPECT_EQ(n.y, 2);
     EXPECT_EQ(n.z, 3);
-    n = surface_normal({1, 2, 13}, test_plane({0, 5, 0}, {0, 0, 0}));
+    n = surface_normal({1, 2, 13}, make_plane({0, 5, 0}, {0, 0, 0}));
     EXPECT_EQ(n.x, 0);
     EXPECT_EQ(n.y, 5);
     EXPECT_EQ(n.z, 0);
@@ -150,9 +149,9 @@ struct NearestCase {
 
 TEST(Geometry, NearestHit) {
     // A ray from the origin along +z.
-    const FieldObject near_sphere = test_sphere({0, 0, 10}, 2);  // at 8
-    const FieldObject far_sphere = test_sphere({0, 0, 20}, 2);   // at 18
-    const FieldObject plane_at_8 = test_plane({0, 0, -2}, {5, 5, 8});
+    const FieldObject near_sphere = make_sphere({0, 0, 10}, 2);  // at 8
+    const FieldObject far_sphere = make_sphere({0, 0, 20}, 2);   // at 18
+    const FieldObject plane_at_8 = make_plane({0, 0, -2}, {5, 5, 8});
     FieldObject none = near_sphere;
     none.kind = KIND_NONE;
     FieldObject unknown = near_sphere;
@@ -164,16 +163,16 @@ TEST(Geometry, NearestHit) {
         {"the same sphere twice", {far_sphere, far_sphere}, 0, 18},
         {"an empty slot is never met", {none, far_sphere}, 1, 18},
         {"an unknown kind is never met", {unknown, none}, NO_OBJECT, FAR_DISTANCE},
-        {"a plane behind", {test_plane({0, 0, 1}, {0, 0, -3})}, NO_OBJECT, FAR_DISTANCE},
-        {"a plane through the origin", {test_plane({0, 0, 1}, {0, 0, 0})}, NO_OBJECT, FAR_DISTANCE},
-        {"a sphere around the origin", {test_sphere({0, 0, 1}, 5)}, NO_OBJECT, FAR_DISTANCE},
+        {"a plane behind", {make_plane({0, 0, 1}, {0, 0, -3})}, NO_OBJECT, FAR_DISTANCE},
+        {"a plane through the origin", {make_plane({0, 0, 1}, {0, 0, 0})}, NO_OBJECT, FAR_DISTANCE},
+        {"a sphere around the origin", {make_sphere({0, 0, 1}, 5)}, NO_OBJECT, FAR_DISTANCE},
         {"exactly at the least distance",
-         {test_plane({0, 0, 1}, {0, 0, 1e-05})},
+         {make_plane({0, 0, 1}, {0, 0, 1e-05})},
          NO_OBJECT,
          FAR_DISTANCE},
-        {"just beyond it", {test_plane({0, 0, 1}, {0, 0, 2e-05})}, 0, 2e-05},
+        {"just beyond it", {make_plane({0, 0, 1}, {0, 0, 2e-05})}, 0, 2e-05},
         {"beyond the far distance",
-         {test_plane({0, 0, 1}, {0, 0, 1e301})},
+         {make_plane({0, 0, 1}, {0, 0, 1e301})},
          NO_OBJECT,
          FAR_DISTANCE},
     };
@@ -186,7 +185,7 @@ TEST(Geometry, NearestHit) {
 }
 
 TEST(Geometry, NearestHitIgnoresACountBelowZero) {
-    FieldObject sphere = test_sphere({0, 0, 10}, 2);
+    FieldObject sphere = make_sphere({0, 0, 10}, 2);
     TraceContext context = {&sphere, -3, 10000.0};
     EXPECT_EQ(nearest_hit(context, {0, 0, 0}, {0, 0, 1}).object, NO_OBJECT);
 }
@@ -195,17 +194,17 @@ TEST(Geometry, NearestHitIgnoresACountBelowZero) {
 // them is ever met by a ray along +z from the origin, and none is a fault.
 TEST(Geometry, DegenerateObjectsAreNeverMet) {
     const std::vector<FieldObject> field = {
-        test_sphere({NaN, 0, 10}, 2),
-        test_sphere({0, 0, 10}, NaN),
-        test_sphere({0, 0, 10}, INF),
-        test_sphere({0, 0, INF}, 2),
-        test_sphere({INF, -INF, INF}, INF),
-        test_sphere({0, 0, 1e300}, 1e299),
-        test_plane({NaN, 0, 1}, {0, 0, 5}),
-        test_plane({0, 0, 1}, {0, 0, NaN}),
-        test_plane({0, 0, 1}, {0, 0, INF}),
-        test_plane({0, 0, INF}, {0, 0, 5}),
-        test_plane({0, 0, 1e-320}, {0, 0, 5e300}),
+        make_sphere({NaN, 0, 10}, 2),
+        make_sphere({0, 0, 10}, NaN),
+        make_sphere({0, 0, 10}, INF),
+        make_sphere({0, 0, INF}, 2),
+        make_sphere({INF, -INF, INF}, INF),
+        make_sphere({0, 0, 1e300}, 1e299),
+        make_plane({NaN, 0, 1}, {0, 0, 5}),
+        make_plane({0, 0, 1}, {0, 0, NaN}),
+        make_plane({0, 0, 1}, {0, 0, INF}),
+        make_plane({0, 0, INF}, {0, 0, 5}),
+        make_plane({0, 0, 1e-320}, {0, 0, 5e300}),
     };
     for (size_t i = 0; i < field.size(); ++i) {
         SCOPED_TRACE(i);
@@ -214,7 +213,7 @@ TEST(Geometry, DegenerateObjectsAreNeverMet) {
         EXPECT_EQ(hit.distance, FAR_DISTANCE);
     }
     // Nor does a ray in a NaN direction meet an ordinary object.
-    Hit hit = nearest({test_sphere({0, 0, 10}, 2), test_plane({0, 0, 1}, {0, 0, 4})}, {0, 0, 0},
+    Hit hit = nearest({make_sphere({0, 0, 10}, 2), make_plane({0, 0, 1}, {0, 0, 4})}, {0, 0, 0},
                       {NaN, NaN, NaN});
     EXPECT_EQ(hit.object, NO_OBJECT);
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "field/field.h"
 #include "trace/colour.h"
 #include "trace/geometry.h"
-#include "trace/test_field.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ const Rgb WHITE = {255, 255, 255};
 // The diffusing floor z = 0 and the light above it that the lighting
 // examples share.
 FieldObject floor_plane(Rgb diffusion) {
-    return test_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = diffusion});
+    return make_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = diffusion});
 }
 FieldObject light_at(Vector center, Rgb luminance = WHITE) {
-    return test_sphere(center, 100, {.luminance = luminance});
+    return make_sphere(center, 100, {.luminance = luminance});
 }
 
 TEST(Shading, Constants) {
@@ -64,21 +64,21 @@ TEST(Shading, GatherLight) {
          {470, 470, 470}},
         {"a pure blue light", {light_at({300, 0, 400}, {0, 0, 255})}, p, {0, 0, 235}},
         {"a luminous plane lights nothing",
-         {test_plane({0, 0, 1}, {0, 0, 400}, {.luminance = WHITE})},
+         {make_plane({0, 0, 1}, {0, 0, 400}, {.luminance = WHITE})},
          p,
          {0, 0, 0}},
         {"an empty slot with a luminance lights nothing",
-         {test_object(KIND_NONE, {.luminance = WHITE})},
+         {make_object(KIND_NONE, {.luminance = WHITE})},
          p,
          {0, 0, 0}},
         {"a sphere in the way casts a hard shadow",
-         {light_at({300, 0, 400}), test_sphere({150, 0, 200}, 1)},
+         {light_at({300, 0, 400}), make_sphere({150, 0, 200}, 1)},
          p,
          {0, 0, 0}},
         // the line toward the centre passes about 0.8 from the small sphere's
         // centre: a shadow is decided by that one line
         {"a sphere just off the line",
-         {light_at({300, 0, 400}), test_sphere({151, 0, 200}, 0.4)},
+         {light_at({300, 0, 400}), make_sphere({151, 0, 200}, 0.4)},
          p,
          {235, 235, 235}},
         // from inside a light nothing of it is seen
@@ -110,13 +110,13 @@ TEST(Shading, ShadeRay) {
     const ShadeCase cases[] = {
         {"empty field", {}, {0, 0, 1000}, down, 10000, {0, 0, 0}},
         {"luminance at 1000",
-         {test_sphere({0, 0, 0}, 100, {.luminance = {200, 100, 0}})},
+         {make_sphere({0, 0, 0}, 100, {.luminance = {200, 100, 0}})},
          {0, 0, 1100},
          down,
          10000,
          {164, 82, 0}},
         {"a long direction is normalised",
-         {test_sphere({0, 0, 0}, 100, {.luminance = {200, 100, 0}})},
+         {make_sphere({0, 0, 0}, 100, {.luminance = {200, 100, 0}})},
          {0, 0, 1100},
          {0, 0, -7},
          10000,
@@ -144,28 +144,28 @@ TEST(Shading, ShadeRay) {
          {-151, -151, -151}},
         // 255 of its own and 254 from itself at 0.01, dimmed by 1000
         {"a diffusing light lights itself",
-         {test_sphere({0, 0, 0}, 100, {.diffusion = {100, 0, 0}, .luminance = {255, 0, 0}})},
+         {make_sphere({0, 0, 0}, 100, {.diffusion = {100, 0, 0}, .luminance = {255, 0, 0}})},
          {0, 0, 1100},
          down,
          10000,
          {417, 0, 0}},
         // 255 dimmed by 1300 is 198; half of it dimmed by 900
         {"mirror",
-         {test_sphere({0, 0, 0}, 100, {.reflectivity = {50, 50, 50}}), light_at({0, 0, 1500})},
+         {make_sphere({0, 0, 0}, 100, {.reflectivity = {50, 50, 50}}), light_at({0, 0, 1500})},
          {0, 0, 1000},
          down,
          10000,
          {82, 82, 82}},
         {"a luminous plane glows",
-         {test_plane({0, 0, 1}, {0, 0, -100}, {.luminance = {100, 200, 0}}),
-          test_sphere({0, 0, 0}, 100, {.diffusion = {100, 100, 100}})},
+         {make_plane({0, 0, 1}, {0, 0, -100}, {.luminance = {100, 200, 0}}),
+          make_sphere({0, 0, 0}, 100, {.diffusion = {100, 100, 100}})},
          {500, 0, 1000},
          down,
          10000,
          {80, 161, 0}},
         {"... but lights nothing",
-         {test_plane({0, 0, 1}, {0, 0, -100}, {.luminance = {100, 200, 0}}),
-          test_sphere({0, 0, 0}, 100, {.diffusion = {100, 100, 100}})},
+         {make_plane({0, 0, 1}, {0, 0, -100}, {.luminance = {100, 200, 0}}),
+          make_sphere({0, 0, 0}, 100, {.diffusion = {100, 100, 100}})},
          {0, 0, 1000},
          down,
          10000,
@@ -177,13 +177,13 @@ TEST(Shading, ShadeRay) {
          10000,
          {0, 0, 192}},
         {"an object with black triples is black",
-         {test_sphere({0, 0, 0}, 100), light_at({300, 0, 400})},
+         {make_sphere({0, 0, 0}, 100), light_at({300, 0, 400})},
          {0, 0, 1000},
          down,
          10000,
          {0, 0, 0}},
         {"no upper clamp here",
-         {test_sphere({0, 0, 0}, 100, {.luminance = {400, -300, 32767}})},
+         {make_sphere({0, 0, 0}, 100, {.luminance = {400, -300, 32767}})},
          {0, 0, 1100},
          down,
          10000,
@@ -200,9 +200,9 @@ TEST(Shading, ShadeRay) {
 // 50 + 100 k, so the path limit decides how many levels are shaded. The
 // expected colours were worked out level by level from the far end.
 TEST(Shading, ParallelMirrorsStopAtThePathLimit) {
-    const TestColours mirror = {.reflectivity = {100, 100, 100}, .luminance = {100, 60, 37}};
-    const std::vector<FieldObject> field = {test_plane({0, 0, 1}, {0, 0, 50}, mirror),
-                                            test_plane({0, 0, 1}, {0, 0, -50}, mirror)};
+    const ObjectColours mirror = {.reflectivity = {100, 100, 100}, .luminance = {100, 60, 37}};
+    const std::vector<FieldObject> field = {make_plane({0, 0, 1}, {0, 0, 50}, mirror),
+                                            make_plane({0, 0, 1}, {0, 0, -50}, mirror)};
     struct LimitCase {
         double path_limit;
         Rgb expected;
@@ -249,12 +249,12 @@ Rgb recursive_shade(const TraceContext& context, Vector o, Vector u, double trav
 // it; with a wall, the chain ends on the wall's luminance before the path
 // limit.
 std::vector<FieldObject> zigzag_field(bool wall) {
-    const TestColours mirror = {
+    const ObjectColours mirror = {
         .diffusion = {20, 20, 20}, .reflectivity = {100, 90, 50}, .luminance = {2, 1, 0}};
     std::vector<FieldObject> field = {
-        test_plane({0, 0, 1}, {0, 0, 0}, mirror), test_plane({0, 0, -2}, {0, 0, 5}, mirror),
-        test_sphere({0, -3000, 2.5}, 1, {.luminance = {255, 255, 255}})};
-    if (wall) field.push_back(test_plane({0, 1, 0}, {0, 2500, 0}, {.luminance = {50, 40, 30}}));
+        make_plane({0, 0, 1}, {0, 0, 0}, mirror), make_plane({0, 0, -2}, {0, 0, 5}, mirror),
+        make_sphere({0, -3000, 2.5}, 1, {.luminance = {255, 255, 255}})};
+    if (wall) field.push_back(make_plane({0, 1, 0}, {0, 2500, 0}, {.luminance = {50, 40, 30}}));
     return field;
 }
 

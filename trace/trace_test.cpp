@@ -1,4 +1,5 @@
 #include "trace/trace.h"
+#include "field/field.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "trace/test_field.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ Rgb trace(const std::vector<FieldObject>& field, Vector origin, Vector direction
 }
 
 FieldObject light_at(Vector center, Rgb luminance = WHITE) {
-    return test_sphere(center, 100, {.luminance = luminance});
+    return make_sphere(center, 100, {.luminance = luminance});
 }
 
 struct TraceCase {
@@ -46,7 +45,7 @@ struct TraceCase {
 
 TEST(TraceRay, LightingExamples) {
     const Vector down = {0, 0, -1};
-    const TestColours mirror = {.reflectivity = {100, 100, 100}, .luminance = {100, 60, 37}};
+    const ObjectColours mirror = {.reflectivity = {100, 100, 100}, .luminance = {100, 60, 37}};
     const TraceCase cases[] = {
         {"empty field", {}, {0, 0, 1000}, down, 10000, {0, 0, 0}},
         {"empty field, any direction",
@@ -56,7 +55,7 @@ TEST(TraceRay, LightingExamples) {
          10000,
          {0, 0, 0}},
         {"luminance at 1000",
-         {test_sphere({0, 0, 0}, 100, {.luminance = {200, 100, 0}})},
+         {make_sphere({0, 0, 0}, 100, {.luminance = {200, 100, 0}})},
          {0, 0, 1100},
          {0, 0, -3},
          10000,
@@ -69,52 +68,52 @@ TEST(TraceRay, LightingExamples) {
          {61, 61, 61}},
         {"just past it", {light_at({0, 0, 0})}, {0, 0, 10100.5}, down, 10000, {0, 0, 0}},
         {"diffused light",
-         {test_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 50, 0}}), light_at({300, 0, 400})},
+         {make_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 50, 0}}), light_at({300, 0, 400})},
          {0, 0, 1000},
          down,
          10000,
          {192, 96, 0}},
         {"light below the floor",
-         {test_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 50, 0}}), light_at({300, 0, -400})},
+         {make_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 50, 0}}), light_at({300, 0, -400})},
          {0, 0, 1000},
          down,
          10000,
          {0, 0, 0}},
         {"negative channels pass",
-         {test_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 100, 100}}), light_at({300, 0, 400}),
+         {make_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 100, 100}}), light_at({300, 0, 400}),
           light_at({-300, 0, 400})},
          {0, 0, 1000},
          down,
          10000,
          {-151, -151, -151}},
         {"clamped from 417",
-         {test_sphere({0, 0, 0}, 100, {.diffusion = {100, 0, 0}, .luminance = {255, 0, 0}})},
+         {make_sphere({0, 0, 0}, 100, {.diffusion = {100, 0, 0}, .luminance = {255, 0, 0}})},
          {0, 0, 1100},
          down,
          10000,
          {255, 0, 0}},
         {"mirror",
-         {test_sphere({0, 0, 0}, 100, {.reflectivity = {50, 50, 50}}), light_at({0, 0, 1500})},
+         {make_sphere({0, 0, 0}, 100, {.reflectivity = {50, 50, 50}}), light_at({0, 0, 1500})},
          {0, 0, 1000},
          down,
          10000,
          {82, 82, 82}},
         {"pure blue light",
-         {test_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 100, 100}}),
+         {make_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 100, 100}}),
           light_at({300, 0, 400}, {0, 0, 255})},
          {0, 0, 1000},
          down,
          10000,
          {0, 0, 192}},
         {"clamped above only",
-         {test_sphere({0, 0, 0}, 100, {.luminance = {400, -300, 32767}})},
+         {make_sphere({0, 0, 0}, 100, {.luminance = {400, -300, 32767}})},
          {0, 0, 1100},
          down,
          10000,
          {255, -246, 255}},
         // 99 reflections shaded (unclamped (-55, -52, 275)); the 100th is past the limit
         {"parallel mirrors 100 apart",
-         {test_plane({0, 0, 1}, {0, 0, 50}, mirror), test_plane({0, 0, 1}, {0, 0, -50}, mirror)},
+         {make_plane({0, 0, 1}, {0, 0, 50}, mirror), make_plane({0, 0, 1}, {0, 0, -50}, mirror)},
          {0, 0, 0},
          {0, 0, 1},
          10000,
@@ -130,22 +129,22 @@ TEST(TraceRay, LightingExamples) {
 // from (0, 0, 1100), behind objects and lights that no ray can meet.
 TEST(TraceRay, DegenerateObjectsChangeNothing) {
     const FieldObject target =
-        test_sphere({0, 0, 0}, 100, {.diffusion = {10, 10, 10}, .luminance = {200, 100, 0}});
-    const TestColours bright = {.diffusion = {100, 100, 100},
-                                .reflectivity = {100, 100, 100},
-                                .luminance = {32767, -32768, 255}};
+        make_sphere({0, 0, 0}, 100, {.diffusion = {10, 10, 10}, .luminance = {200, 100, 0}});
+    const ObjectColours bright = {.diffusion = {100, 100, 100},
+                                  .reflectivity = {100, 100, 100},
+                                  .luminance = {32767, -32768, 255}};
     const FieldObject degenerate[] = {
-        test_sphere({NaN, 0, 500}, 10, bright),
-        test_sphere({0, 0, 500}, NaN, bright),
-        test_sphere({0, 0, 500}, INF, bright),
-        test_sphere({INF, INF, -INF}, 10, bright),
-        test_sphere({0, 0, 500}, -INF, bright),
-        test_plane({0, 0, 0}, {0, 0, 500}, bright),
-        test_plane({NaN, NaN, NaN}, {0, 0, 500}, bright),
-        test_plane({0, 0, 1}, {0, 0, INF}, bright),
-        test_plane({0, 0, 1}, {NaN, 0, 500}, bright),
-        test_object(KIND_NONE, bright),
-        test_object(-7, bright),
+        make_sphere({NaN, 0, 500}, 10, bright),
+        make_sphere({0, 0, 500}, NaN, bright),
+        make_sphere({0, 0, 500}, INF, bright),
+        make_sphere({INF, INF, -INF}, 10, bright),
+        make_sphere({0, 0, 500}, -INF, bright),
+        make_plane({0, 0, 0}, {0, 0, 500}, bright),
+        make_plane({NaN, NaN, NaN}, {0, 0, 500}, bright),
+        make_plane({0, 0, 1}, {0, 0, INF}, bright),
+        make_plane({0, 0, 1}, {NaN, 0, 500}, bright),
+        make_object(KIND_NONE, bright),
+        make_object(-7, bright),
     };
     for (size_t i = 0; i < std::size(degenerate); ++i) {
         SCOPED_TRACE(i);
@@ -168,7 +167,7 @@ TEST(TraceRay, DegenerateRays) {
 // normal there: the mirror direction is NaN and brings nothing back.
 TEST(TraceRay, MirrorWithZeroNormalReflectsNothing) {
     const std::vector<FieldObject> field = {
-        test_sphere({0, 0, 0}, 0, {.reflectivity = {100, 100, 100}, .luminance = {200, 0, 0}}),
+        make_sphere({0, 0, 0}, 0, {.reflectivity = {100, 100, 100}, .luminance = {200, 0, 0}}),
         light_at({0, 0, 1500})};
     expect_rgb(trace(field, {0, 0, 1000}, {0, 0, -1}), {164, 0, 0});
 }
@@ -179,8 +178,8 @@ TEST(TraceRay, MirrorWithZeroNormalReflectsNothing) {
 // 235 from it, dimmed by the 0.005 to the floor.
 TEST(TraceRay, GatheringAtALightsCentre) {
     const std::vector<FieldObject> field = {
-        test_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 100, 100}}),
-        test_sphere({0, 0, 0.01}, 0.001, {.luminance = WHITE}),
+        make_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 100, 100}}),
+        make_sphere({0, 0, 0.01}, 0.001, {.luminance = WHITE}),
         light_at({300, 0, 400}, {0, 255, 0})};
     expect_rgb(trace(field, {0, 0, 0.005}, {0, 0, -1}), {0, 234, 0});
 }
@@ -234,9 +233,9 @@ TEST(TraceRay, AnyBytesGiveAColour) {
 // Each trace owns its context: pixels of two fields traced at the same time
 // keep their own colours.
 TEST(TraceRay, TracesRunSideBySide) {
-    const std::vector<FieldObject> red = {test_sphere({0, 0, 0}, 100, {.luminance = {200, 0, 0}})};
+    const std::vector<FieldObject> red = {make_sphere({0, 0, 0}, 100, {.luminance = {200, 0, 0}})};
     const std::vector<FieldObject> lit = {
-        test_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 50, 0}}), light_at({300, 0, 400})};
+        make_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 50, 0}}), light_at({300, 0, 400})};
     Rgb a[500];
     Rgb b[500];
     std::thread first([&] {
