@@ -109,8 +109,8 @@ double time_tracing(const Field& field, long& sum) {
         WIDTH, HEIGHT, [] { return false; },
         [&](int16_t x, int16_t y) {
             const PrimaryRay ray = primary_ray(x, y, WIDTH, HEIGHT);
-            const Rgb c =
-                trace_ray(ray.origin, ray.direction, field.slots, field.object_count, 10000.0);
+            const Rgb c = trace_ray(ray.origin, ray.direction, field.slots, field.object_count,
+                                    PRIMARY_PATH_LIMIT);
             sum += c.red + c.green + c.blue;
         });
     return cpu_seconds() - start;

@@ -5,8 +5,6 @@
 
 #include "field/field.h"
 
-inline constexpr double BENCH_PATH_LIMIT = 10000.0;  // as the Draw command traces
-
 // Reads a field file of whole records, at most FIELD_CAPACITY of them, into
 // field. False when the file cannot be read or is not such a file.
 bool scene_read(const char* path, Field& field);

@@ -29,7 +29,7 @@ void trace_frame(benchmark::State& state, const Field& field) {
                 PrimaryRay ray = primary_ray(static_cast<int16_t>(x), static_cast<int16_t>(y),
                                              IMAGE_WIDTH, IMAGE_HEIGHT);
                 Rgb c = trace_ray(ray.origin, ray.direction, field.slots, field.object_count,
-                                  BENCH_PATH_LIMIT);
+                                  PRIMARY_PATH_LIMIT);
                 benchmark::DoNotOptimize(c);
             }
         }

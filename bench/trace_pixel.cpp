@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     }
     PrimaryRay ray =
         primary_ray(static_cast<int16_t>(x), static_cast<int16_t>(y), IMAGE_WIDTH, IMAGE_HEIGHT);
-    Rgb c = trace_ray(ray.origin, ray.direction, field.slots, field.object_count, BENCH_PATH_LIMIT);
+    Rgb c =
+        trace_ray(ray.origin, ray.direction, field.slots, field.object_count, PRIMARY_PATH_LIMIT);
     std::printf("%d %d %d\n", c.red, c.green, c.blue);
     return 0;
 }

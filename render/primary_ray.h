@@ -16,6 +16,10 @@ inline constexpr double VIEW_Y_MIN = -1000.0;   // scene y of row 0 on the view 
 inline constexpr double VIEW_Y_SPAN = 2000.0;   // scene height of the view window
 inline constexpr double VIEW_PLANE_Z = 2000.0;  // scene z where every primary ray starts
 
+// Every primary ray is traced with this path limit, in scene units: longer
+// paths from the eye are black.
+inline constexpr double PRIMARY_PATH_LIMIT = 10000.0;
+
 struct PrimaryRay {
     Vector origin;
     Vector direction;  // not of unit length; the tracer normalises it

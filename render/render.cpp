@@ -9,12 +9,6 @@
 #include "render/primary_ray.h"
 #include "trace/trace.h"
 
-namespace {
-
-constexpr double PATH_LIMIT = 10000.0;  // scene units: longer paths from the eye are black
-
-}  // namespace
-
 void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, int16_t height,
                 AnswerStream& in) {
     console_print("Do you want to create a data file for this image? ");
@@ -45,7 +39,7 @@ void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, i
         [&](int16_t x, int16_t y) {
             const PrimaryRay ray = primary_ray(x, y, width, height);
             const Rgb colour =
-                trace_ray(ray.origin, ray.direction, slots, object_count, PATH_LIMIT);
+                trace_ray(ray.origin, ray.direction, slots, object_count, PRIMARY_PATH_LIMIT);
             // Negative channels go on as they are: the file keeps their low
             // eight bits, the cell shows them as level 0.
             if (file != nullptr) image_file_put_pixel(file, x, y, colour);
