@@ -106,6 +106,8 @@ bool key_collect(int timeout_ms) {
 
 int key_fold(int key) { return (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key; }
 
+bool keys_from_terminal() { return source == &terminal_keys; }
+
 KeySource* key_source_install(KeySource* next) {
     KeySource* previous = source;
     source = next != nullptr ? next : &terminal_keys;

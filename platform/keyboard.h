@@ -45,3 +45,6 @@ struct KeySource {
 // Makes source the keyboard from now on and returns the one it replaces;
 // nullptr puts the terminal back.
 KeySource* key_source_install(KeySource* source);
+
+// Whether the keys come from the terminal rather than from an installed source.
+bool keys_from_terminal();

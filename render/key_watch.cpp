@@ -20,13 +20,7 @@ int timer_signal() { return SIGRTMIN; }
 
 }  // namespace
 
-long key_check_period() {
-    // key_source_install gives nullptr for the terminal; what was there is
-    // put straight back.
-    KeySource* current = key_source_install(nullptr);
-    key_source_install(current);
-    return current == nullptr ? KEY_CHECK_PERIOD_US : 0;
-}
+long key_check_period() { return keys_from_terminal() ? KEY_CHECK_PERIOD_US : 0; }
 
 void key_watch_start(KeyWatch& watch, long period_us) {
     watch.period_us = period_us;
