@@ -17,11 +17,11 @@ test-sanitize: build-sanitize
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DISKAL_TESTS=ON -DISKAL_BENCHMARKS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitize: deps
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DISKAL_SANITIZE=ON >/dev/null
+	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DISKAL_SANITIZE=ON -DISKAL_TESTS=ON >/dev/null
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
 deps:

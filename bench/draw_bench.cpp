@@ -31,10 +31,10 @@
 
 #include "field/field.h"
 #include "field/record.h"
-#include "platform/keyboard.h"
 #include "render/pass_order.h"
 #include "render/primary_ray.h"
 #include "render/render.h"
+#include "terminal/keyboard.h"
 #include "trace/trace.h"
 
 namespace {

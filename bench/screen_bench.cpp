@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_encoder.h"
-#include "platform/keyboard.h"
-#include "platform/kit.h"
-#include "platform/screen_fit.h"
+#include "kit/frame_encoder.h"
+#include "kit/kit.h"
+#include "kit/screen_fit.h"
+#include "terminal/keyboard.h"
 
 namespace {
 

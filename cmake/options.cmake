@@ -18,6 +18,12 @@ target_compile_options(iskal_warnings INTERFACE
   -Wnon-virtual-dtor
   -Werror=return-type)
 
+# Warnings as errors: CI builds with this on, so a warning never lands.
+option(ISKAL_WERROR "Treat compiler warnings as errors" OFF)
+if(ISKAL_WERROR)
+  target_compile_options(iskal_warnings INTERFACE -Werror)
+endif()
+
 # AddressSanitizer and UndefinedBehaviorSanitizer for the whole build; CI
 # runs the tests once more with this on.
 option(ISKAL_SANITIZE "Build with AddressSanitizer and UBSan" OFF)
@@ -27,8 +33,12 @@ if(ISKAL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# A unit test beside its sources: iskal_unit_test(NAME SOURCES... LIBS ...)
+# A unit test beside its sources: iskal_unit_test(NAME SOURCES... LIBS ...).
+# Nothing when the test suite is not built.
 function(iskal_unit_test name)
+  if(NOT ISKAL_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} iskal_warnings GTest::gtest_main)

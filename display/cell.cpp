@@ -1,6 +1,6 @@
 #include "display/display.h"
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/test_support.h"
+#include "testing/stand_ins.h"
 
 namespace {
 

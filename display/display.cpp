@@ -1,8 +1,8 @@
 #include "display/display.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/kit.h"
+#include "kit/kit.h"
+#include "terminal/console.h"
+#include "terminal/keyboard.h"
 
 const uint16_t CELL_PALETTE[16] = {0, 1, 2, 3, 4, 5, 6, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_support.h"
+#include "testing/stand_ins.h"
 
 namespace {
 

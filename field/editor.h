@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "field/field.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 
 // Prompts for one sphere and appends it. On a full field it prints that the
 // field is full, asks nothing and reads nothing.

@@ -23,7 +23,6 @@ struct Rgb {
 
 inline constexpr int FIELD_CAPACITY = 20;     // objects a field can hold
 inline constexpr int FIELD_RECORD_SIZE = 68;  // bytes of one record, in memory and on disk
-inline constexpr int FILE_NAME_SIZE = 80;     // a typed file name holds at most 79 characters
 
 // The code in FieldObject::kind. Other values may arrive from a field file;
 // they are listed as unknown and never met by a ray.

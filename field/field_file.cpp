@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "field/file_name.h"
 #include "field/record.h"
+#include "terminal/file_name.h"
 
 namespace {
 

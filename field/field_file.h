@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "field/field.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 
 // The result of writing a field file.
 enum FieldFileWrite {

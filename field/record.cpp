@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/byte_order.h"
+#include "files/byte_order.h"
 
 namespace {
 

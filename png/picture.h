@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/image_file.h"
+#include "image_file/image_file.h"
 
 // Red, green and blue bytes for each pixel, the top row first.
 struct Picture {
@@ -36,12 +36,3 @@ PictureStatus picture_from_samples(ImageFile* file, Picture* picture);
 // loads. Samples past the end of the file show as level 0, black; screen
 // pixels that no cell covers stay black.
 Picture picture_from_screen(ImageFile* file);
-
-// The colour that an EGA colour value shows: bits 0, 1 and 2 give blue,
-// green and red at two thirds (0xAA), bits 3, 4 and 5 add a third (0x55).
-struct Rgb8 {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-};
-Rgb8 ega_colour(uint16_t value);

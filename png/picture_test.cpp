@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "tests/pty_session.h"
+#include "testing/pty_session.h"
 
 namespace {
 
@@ -52,24 +52,6 @@ std::string hex(const Picture& p, int x, int y) {
     char text[7];
     std::snprintf(text, sizeof text, "%02X%02X%02X", c[0], c[1], c[2]);
     return text;
-}
-
-TEST(EgaColour, ThirdsAddUpPerChannel) {
-    const struct {
-        uint16_t value;
-        const char* rgb;
-    } cases[] = {
-        {0, "000000"},  {1, "0000AA"},  {2, "00AA00"},  {4, "AA0000"},  {6, "AAAA00"},
-        {7, "AAAAAA"},  {56, "555555"}, {57, "5555FF"}, {58, "55FF55"}, {60, "FF5555"},
-        {62, "FFFF55"}, {63, "FFFFFF"}, {8, "000055"},  {16, "005500"}, {32, "550000"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        const Rgb8 colour = ega_colour(c.value);
-        char text[7];
-        std::snprintf(text, sizeof text, "%02X%02X%02X", colour.red, colour.green, colour.blue);
-        EXPECT_STREQ(text, c.rgb);
-    }
 }
 
 TEST(PictureFromSamples, RowZeroIsTheBottomRow) {

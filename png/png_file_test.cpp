@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "png/read_png.h"
-#include "tests/pty_session.h"
+#include "testing/pty_session.h"
+#include "testing/read_png.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/test_support.h"
+#include "testing/stand_ins.h"
 
 namespace {
 

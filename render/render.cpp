@@ -1,12 +1,12 @@
 #include "render/render.h"
 
 #include "display/display.h"
-#include "field/file_name.h"
-#include "platform/keyboard.h"
-#include "render/image_file.h"
+#include "image_file/image_file.h"
 #include "render/key_watch.h"
 #include "render/pass_order.h"
 #include "render/primary_ray.h"
+#include "terminal/file_name.h"
+#include "terminal/keyboard.h"
 #include "trace/trace.h"
 
 void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, int16_t height,

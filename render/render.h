@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "field/field.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 
 // Draws the first object_count objects of slots as an image of width x
 // height pixels (the size the display check set), in 16 interleaved

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
-#include "platform/test_support.h"
+#include "kit/kit.h"
+#include "testing/stand_ins.h"
 
 namespace {
 

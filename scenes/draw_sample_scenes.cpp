@@ -10,18 +10,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "display/display.h"
 #include "field/field.h"
 #include "field/field_file.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/kit.h"
+#include "image_file/image_file.h"
+#include "kit/kit.h"
 #include "png/picture.h"
 #include "png/png_file.h"
-#include "render/image_file.h"
 #include "render/render.h"
+#include "terminal/console.h"
+#include "terminal/keyboard.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ struct AnswerYes final : KeySource {
     }
     bool waiting() override { return false; }
     void put_char(char c) override { std::fputc(c, stdout); }
-};
-
-// The screen is not needed: the pictures are made from the data file.
-struct NoScreen final : KitBackend {
-    int16_t check(int16_t) override { return 0; }
-    void set_display(int16_t) override {}
-    void get_record(KitRecord*) override {}
-    void set_record(const KitRecord*) override {}
-    void set_palette(int16_t, int16_t, const uint16_t*) override {}
-    void set_colour(int16_t) override {}
-    void set_pixel(int16_t, int16_t) override {}
-    void finish() override {}
 };
 
 bool save(const std::string& data, const std::string& png, bool screen) {
@@ -78,9 +67,10 @@ bool draw_scene(const std::string& dir, const std::string& name) {
     const std::string data = dir + "/." + name + ".dat";
     AnswerStream data_name = answer_stream_from_text(data);
     AnswerYes keys;
-    NoScreen kit;
+    // The screen is not needed: the pictures are made from the data file.
+    auto kit = std::make_unique<FrameKit>();
     KeySource* previous_keys = key_source_install(&keys);
-    KitBackend* previous_kit = kit_backend_install(&kit);
+    KitBackend* previous_kit = kit_backend_install(kit.get());
     draw_field(field.slots, field.object_count, IMAGE_WIDTH, IMAGE_HEIGHT, data_name);
     kit_backend_install(previous_kit);
     key_source_install(previous_keys);

@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "platform/keyboard.h"
-#include "platform/kit.h"
-#include "platform/screen.h"
+#include "kit/kit.h"
+#include "kit/screen.h"
+#include "terminal/keyboard.h"
 
 namespace {
 

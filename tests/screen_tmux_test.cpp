@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty_session.h"
+#include "testing/pty_session.h"
 
 namespace {
 

@@ -1,0 +1,15 @@
+// An image data file shown on the graphics screen: the viewer's drawing,
+// which the PNG of the screen repeats in memory.
+#pragma once
+
+#include <cstdint>
+
+#include "image_file/image_file.h"
+
+// Draws the pixels of an open image file, from where its reader stands, as
+// cells on a screen of screen_width x screen_height image pixels: the
+// header's rows up to screen_height, each up to screen_width columns. Of a
+// row wider than the screen the rest is read and passed over, so that every
+// row shown is the file's own. Before each row, a waiting key (which is not
+// taken) stops the drawing.
+void draw_image_rows(ImageFile* file, int16_t screen_width, int16_t screen_height);

@@ -1,0 +1,226 @@
+#include "image_file/image_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include "files/byte_order.h"
+
+namespace {
+
+constexpr std::size_t READ_BUFFER_SIZE = 64 * 1024;
+
+}  // namespace
+
+struct ImageFile {
+    int fd = -1;
+    int16_t width = 0;   // writer: as written into the header; reader: the header's
+    int16_t height = 0;  // likewise
+    // Writer: the file's exact length, and the whole file mapped shared, so
+    // that a stored pixel is in the file at once and survives any end of
+    // the program. nullptr when the file could not be mapped: pixels then
+    // go with one positioned write each.
+    int64_t length = 0;
+    uint8_t* map = nullptr;
+    // Reader: bytes read ahead of the samples taken so far.
+    std::size_t filled = 0;
+    std::size_t next = 0;
+    bool ended = false;  // the end of the file (or a read error) was met; final
+    uint8_t buffer[READ_BUFFER_SIZE];
+};
+
+namespace {
+
+// Offsets and the length are 64-bit: 3 x 32767 x 32767 does not fit in 32.
+int64_t file_length(int16_t width, int16_t height) {
+    return IMAGE_HEADER_SIZE + int64_t{3} * width * height;
+}
+
+// Deletes the file that fd holds open under name, but only when name still
+// names that very regular file: a device (such as /dev/full), a pipe or a
+// name that now points elsewhere is left alone.
+void remove_created_file(int fd, const char* name) {
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (lstat(name, &named) != 0) return;
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;
+    unlink(name);
+}
+
+void write_at(int fd, const uint8_t* bytes, std::size_t count, int64_t offset) {
+    while (count > 0) {
+        ssize_t w = pwrite(fd, bytes, count, static_cast<off_t>(offset));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;  // failures after creation pass silently
+        bytes += w;
+        count -= static_cast<std::size_t>(w);
+        offset += w;
+    }
+}
+
+// Writes zero bytes over the whole length of the file.
+bool write_zeros(int fd, int64_t length) {
+    static const uint8_t zeros[64 * 1024] = {};
+    for (int64_t offset = 0; offset < length;) {
+        std::size_t count = static_cast<std::size_t>(
+            std::min<int64_t>(length - offset, static_cast<int64_t>(sizeof zeros)));
+        ssize_t w = pwrite(fd, zeros, count, static_cast<off_t>(offset));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        offset += w;
+    }
+    return true;
+}
+
+// One pixel's samples with one positioned write, where the file is not
+// mapped. Kept out of line: its bytes on the stack would otherwise slow the
+// mapped path of every put.
+[[gnu::noinline]] void write_pixel_at(int fd, uint8_t red, uint8_t green, uint8_t blue,
+                                      int64_t offset) {
+    const uint8_t bytes[3] = {red, green, blue};
+    write_at(fd, bytes, sizeof bytes, offset);
+}
+
+// The next byte of the file, 0 to 255, or -1 from its end on.
+int16_t read_byte(ImageFile* file) {
+    if (file->next == file->filled) {
+        if (file->ended) return -1;
+        ssize_t n;
+        do {
+            n = read(file->fd, file->buffer, sizeof file->buffer);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            file->ended = true;  // a read error ends the samples like the end of the file
+            return -1;
+        }
+        file->filled = static_cast<std::size_t>(n);
+        file->next = 0;
+    }
+    return file->buffer[file->next++];
+}
+
+}  // namespace
+
+ImageFileStatus image_file_create(const char* name, int16_t width, int16_t height,
+                                  ImageFile** file) {
+    // Read access too, for the mapping; a file that may only be written is
+    // still written, pixel by pixel.
+    int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES) fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return IMAGE_FILE_CANNOT_OPEN;
+
+    // The whole length is reserved now, not merely declared (which would
+    // leave a sparse file): a full disk is found here, and no pixel can be
+    // lost for lack of room later. posix_fallocate writes the zeros itself
+    // where the filesystem cannot reserve. A length below the header's
+    // (a negative width x height) cannot be given at all.
+    //
+    // The zeros are then written too: a reserved range is still unwritten
+    // to the filesystem, and the first store into each of its pages through
+    // the mapping below would cost a slow conversion in the middle of the
+    // drawing (about 20 ns a pixel, more than a cell on the screen).
+    int64_t length = file_length(width, height);
+    if (length < IMAGE_HEADER_SIZE || posix_fallocate(fd, 0, static_cast<off_t>(length)) != 0 ||
+        !write_zeros(fd, length)) {
+        remove_created_file(fd, name);
+        close(fd);
+        return IMAGE_FILE_NO_SPACE;
+    }
+
+    ImageFile* f = new ImageFile;
+    f->fd = fd;
+    f->width = width;
+    f->height = height;
+    f->length = length;
+    void* map =
+        mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) f->map = static_cast<uint8_t*>(map);
+
+    // The 250 reserved bytes stay zero.
+    uint8_t header[IMAGE_HEADER_SIZE] = {};
+    put_le_int16(header + 0, IMAGE_MAGIC);
+    put_le_int16(header + 2, width);
+    put_le_int16(header + 4, height);
+    if (f->map != nullptr) {
+        std::memcpy(f->map, header, sizeof header);
+    } else {
+        write_at(fd, header, sizeof header, 0);
+    }
+    *file = f;
+    return IMAGE_FILE_OK;
+}
+
+void image_file_put_pixel(ImageFile* file, int16_t x, int16_t y, Rgb colour) {
+    int64_t offset = IMAGE_HEADER_SIZE + 3 * (int64_t{y} * file->width + x);
+    // A place outside the pixel data would change the file's length or its
+    // header; it is not written.
+    if (offset < IMAGE_HEADER_SIZE || offset + 3 > file->length) return;
+    const uint8_t red = static_cast<uint8_t>(colour.red);
+    const uint8_t green = static_cast<uint8_t>(colour.green);
+    const uint8_t blue = static_cast<uint8_t>(colour.blue);
+    if (file->map == nullptr) {
+        write_pixel_at(file->fd, red, green, blue, offset);
+        return;
+    }
+    // Three plain stores, straight from the registers: a drawing makes one
+    // such put for every pixel.
+    uint8_t* pixel = file->map + offset;
+    pixel[0] = red;
+    pixel[1] = green;
+    pixel[2] = blue;
+}
+
+ImageFileStatus image_file_open(const char* name, ImageFile** file) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return IMAGE_FILE_CANNOT_OPEN;
+    // A directory opens for reading here, but holds no bytes to read.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return IMAGE_FILE_CANNOT_OPEN;
+    }
+
+    ImageFile* f = new ImageFile;
+    f->fd = fd;
+    // Header bytes that lie beyond the end of a short file count as zero:
+    // a file shorter than two bytes has no magic, and one that holds the
+    // magic but not the sizes is an image of 0 x 0 pixels.
+    uint8_t header[IMAGE_HEADER_SIZE];
+    for (uint8_t& byte : header) {
+        int16_t b = read_byte(f);
+        byte = static_cast<uint8_t>(b < 0 ? 0 : b);
+    }
+    if (get_le_int16(header) != IMAGE_MAGIC) {
+        image_file_close(f);
+        return IMAGE_FILE_BAD_MAGIC;
+    }
+    f->width = get_le_int16(header + 2);
+    f->height = get_le_int16(header + 4);
+    *file = f;
+    return IMAGE_FILE_OK;
+}
+
+int16_t image_file_width(const ImageFile* file) { return file->width; }
+
+int16_t image_file_height(const ImageFile* file) { return file->height; }
+
+ImageSample image_file_read_pixel(ImageFile* file) {
+    ImageSample sample;
+    sample.red = read_byte(file);
+    sample.green = read_byte(file);
+    sample.blue = read_byte(file);
+    return sample;
+}
+
+void image_file_close(ImageFile* file) {
+    if (file->map != nullptr) munmap(file->map, static_cast<std::size_t>(file->length));
+    close(file->fd);
+    delete file;
+}

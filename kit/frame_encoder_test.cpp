@@ -1,0 +1,280 @@
+#include "kit/frame_encoder.h"
+
+#include <chafa.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/kitty_image.h"
+
+namespace {
+
+// Four quadrants: red and blue on top, green and yellow below.
+constexpr uint8_t TOP_LEFT = 12, TOP_RIGHT = 9, BOTTOM_LEFT = 10, BOTTOM_RIGHT = 14;
+const uint16_t PALETTE[16] = {0, 1, 2, 3, 4, 5, 6, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+std::unique_ptr<KitFrame> quadrant_frame() {
+    auto frame = std::make_unique<KitFrame>();
+    std::memcpy(frame->palette, PALETTE, sizeof PALETTE);
+    for (int y = 0; y < KIT_SCREEN_HEIGHT; ++y) {
+        for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) {
+            bool top = y < KIT_SCREEN_HEIGHT / 2, left = x < KIT_SCREEN_WIDTH / 2;
+            frame->pixels[y][x] =
+                top ? (left ? TOP_LEFT : TOP_RIGHT) : (left ? BOTTOM_LEFT : BOTTOM_RIGHT);
+        }
+    }
+    return frame;
+}
+
+// 8 x 4 cells of 10 x 20 pixels, with the top-left cell at column 3, row 2
+// (1-based): each cell lies in one quadrant.
+const Placement PLACEMENT{2, 1, 8, 4, 80, 80};
+
+std::string encode(Encoding encoding, const KitFrame& frame, const Placement& placement) {
+    chafa_set_n_threads(1);
+    FrameEncoder* e = frame_encoder_create(encoding);
+    std::string out;
+    frame_encoder_draw(e, frame, placement, out);
+    frame_encoder_destroy(e);
+    return out;
+}
+
+TEST(FrameScale, EachPixelTakesTheFramePixelItFallsOn) {
+    auto frame = quadrant_frame();
+    frame->pixels[0][0] = 15;  // white in the top-left corner
+    // 4 x 2 pixels fall on frame columns 0, 160, 320, 480 and rows 0, 175.
+    uint8_t rgba[4 * 2 * 4];
+    frame_scale_rgba(*frame, 4, 2, rgba);
+    const int expected[8][3] = {{255, 255, 255}, {255, 85, 85}, {85, 85, 255},  {85, 85, 255},
+                                {85, 255, 85},   {85, 255, 85}, {255, 255, 85}, {255, 255, 85}};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rgba[4 * i], expected[i][0]);
+        EXPECT_EQ(rgba[4 * i + 1], expected[i][1]);
+        EXPECT_EQ(rgba[4 * i + 2], expected[i][2]);
+        EXPECT_EQ(rgba[4 * i + 3], 255);
+    }
+}
+
+TEST(FrameIsBlack, EveryPixelInABlackColour) {
+    auto frame = std::make_unique<KitFrame>();  // all index 0, palette all 0
+    EXPECT_TRUE(frame_is_black(*frame));
+    std::memcpy(frame->palette, PALETTE, sizeof PALETTE);
+    EXPECT_TRUE(frame_is_black(*frame));  // index 0 is black
+    frame->pixels[349][639] = 8;          // dark grey in the last pixel
+    EXPECT_FALSE(frame_is_black(*frame));
+    frame->palette[8] = 0;
+    EXPECT_TRUE(frame_is_black(*frame));
+}
+
+// The cells a stream of symbols leaves on a terminal: for each cell its
+// character and the colour it shows, when the character is a space or a
+// full block (the only ones a cell of one colour needs).
+struct Screen {
+    std::map<std::pair<int, int>, std::string> colour;  // (row, column), 1-based
+    std::string error;
+};
+
+Screen interpret(const std::string& s) {
+    Screen screen;
+    int row = 1, column = 1;
+    std::string fg = "?", bg = "?";
+    bool inverse = false;
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < s.size() && !(s[end] >= 0x40 && s[end] <= 0x7E)) ++end;
+            std::string params = s.substr(i + 2, end - i - 2);
+            char final = s[end];
+            std::vector<int> n;
+            for (std::size_t at = 0; at <= params.size();) {
+                std::size_t semi = params.find(';', at);
+                if (semi == std::string::npos) semi = params.size();
+                n.push_back(std::atoi(params.substr(at, semi - at).c_str()));
+                at = semi + 1;
+            }
+            if (final == 'H') {
+                row = n[0];
+                column = n[1];
+            } else if (final == 'm') {
+                for (std::size_t k = 0; k < n.size(); ++k) {
+                    if (n[k] == 0) {
+                        fg = bg = "?";
+                        inverse = false;
+                    } else if (n[k] == 7) {
+                        inverse = true;
+                    } else if (n[k] == 27) {
+                        inverse = false;
+                    } else if (n[k] == 39) {
+                        fg = "?";
+                    } else if (n[k] == 49) {
+                        bg = "?";
+                    } else if ((n[k] == 38 || n[k] == 48) && k + 4 < n.size() && n[k + 1] == 2) {
+                        std::string c = std::to_string(n[k + 2]) + "," + std::to_string(n[k + 3]) +
+                                        "," + std::to_string(n[k + 4]);
+                        (n[k] == 38 ? fg : bg) = c;
+                        k += 4;
+                    }
+                }
+            } else {
+                screen.error = "unexpected sequence " + params + final;
+            }
+            i = end + 1;
+            continue;
+        }
+        std::string shown;
+        if (s[i] == ' ') {
+            shown = inverse ? fg : bg;
+            i += 1;
+        } else if (s.compare(i, 3, "\xe2\x96\x88") == 0) {  // U+2588 full block
+            shown = inverse ? bg : fg;
+            i += 3;
+        } else {
+            shown = "symbol";
+            unsigned char lead = static_cast<unsigned char>(s[i]);
+            i += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        }
+        screen.colour[{row, column}] = shown;
+        ++column;
+    }
+    return screen;
+}
+
+TEST(FrameEncoder, SymbolsShowEachQuadrantInItsColourAtThePlacement) {
+    auto frame = quadrant_frame();
+    Screen screen = interpret(encode(Encoding::SYMBOLS, *frame, PLACEMENT));
+    EXPECT_EQ(screen.error, "");
+    std::map<std::pair<int, int>, std::string> expected;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            expected[{2 + r, 3 + c}] =
+                r < 2 ? (c < 4 ? "255,85,85" : "85,85,255") : (c < 4 ? "85,255,85" : "255,255,85");
+        }
+    }
+    EXPECT_EQ(screen.colour, expected);
+}
+
+TEST(FrameEncoder, NothingForAnEmptyPlacement) {
+    auto frame = quadrant_frame();
+    for (Encoding e : {Encoding::SYMBOLS, Encoding::SIXELS, Encoding::KITTY, Encoding::ITERM2}) {
+        SCOPED_TRACE(encoding_name(e));
+        EXPECT_EQ(encode(e, *frame, Placement{}), "");
+    }
+}
+
+std::vector<uint8_t> base64_decode(const std::string& text) {
+    std::vector<uint8_t> out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                                       : -1;
+        if (v < 0) continue;
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<uint8_t>(bits >> count));
+        }
+    }
+    return out;
+}
+
+TEST(Base64, StandardAlphabetWithPadding) {
+    const struct {
+        const char* bytes;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe", "//4="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string out;
+        base64_append(out, reinterpret_cast<const uint8_t*>(c.bytes), std::strlen(c.bytes));
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+TEST(FrameEncoder, KittySendsTheCompressedFrameInChunksUnderOneId) {
+    auto frame = quadrant_frame();
+    std::string out = encode(Encoding::KITTY, *frame, PLACEMENT);
+    const std::string start =
+        "\x1b[2;3H\x1b_Ga=T,f=24,o=z,s=640,v=350,c=8,r=4,i=" + std::to_string(KITTY_IMAGE_ID) +
+        ",p=1,C=1,";
+    ASSERT_EQ(out.compare(0, start.size(), start), 0) << out.substr(0, 120);
+    std::string payload;
+    std::size_t at = std::strlen("\x1b[2;3H");  // at the first ESC _ G
+    int chunks = 0;
+    bool last = false;
+    while (at < out.size()) {
+        ASSERT_FALSE(last) << "a chunk after the last one";
+        ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0);
+        std::size_t semi = out.find(';', at);
+        std::size_t end = out.find("\x1b\\", at);
+        ASSERT_NE(end, std::string::npos);
+        std::string keys = out.substr(at + 3, semi - at - 3);
+        std::string data = out.substr(semi + 1, end - semi - 1);
+        EXPECT_LE(data.size(), 4096u);
+        EXPECT_NE(keys.find("q=2"), std::string::npos) << keys;
+        last = keys.find("m=0") != std::string::npos;
+        if (!last) {
+            EXPECT_NE(keys.find("m=1"), std::string::npos) << keys;
+        }
+        payload += data;
+        ++chunks;
+        at = end + 2;
+    }
+    EXPECT_TRUE(last);
+    std::vector<uint8_t> packed = base64_decode(payload);
+    std::vector<uint8_t> rgb(640 * 350 * 3);
+    uLongf length = rgb.size();
+    ASSERT_EQ(uncompress(rgb.data(), &length, packed.data(), packed.size()), Z_OK);
+    ASSERT_EQ(length, rgb.size());
+    std::vector<uint8_t> expected(rgb.size());
+    frame_rgb(*frame, 3, expected.data());
+    EXPECT_TRUE(rgb == expected);
+    // Runs of four colours: a few hundred bytes, where raw RGB is 672,000.
+    EXPECT_LT(packed.size(), 10000u);
+    EXPECT_GE(chunks, 1);
+}
+
+TEST(FrameEncoder, SixelsAtThePlacementInThePalettesColours) {
+    auto frame = quadrant_frame();
+    std::string out = encode(Encoding::SIXELS, *frame, PLACEMENT);
+    // Sixel images are drawn in bands of six pixels: 80 pixels high gives 78.
+    const std::string start = "\x1b[2;3H\x1bP0;1;0q\"1;1;80;78";
+    ASSERT_EQ(out.compare(0, start.size(), start), 0) << out.substr(0, 40);
+    EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
+    // Colour registers in per cent: 255 is 100, 85 is 33.
+    for (const char* colour :
+         {";2;100;33;33#", ";2;33;33;100#", ";2;33;100;33#", ";2;100;100;33#"}) {
+        SCOPED_TRACE(colour);
+        EXPECT_NE(out.find(colour), std::string::npos);
+    }
+}
+
+TEST(FrameEncoder, Iterm2ImageOverThePlacementsCells) {
+    auto frame = quadrant_frame();
+    std::string out = encode(Encoding::ITERM2, *frame, PLACEMENT);
+    const std::string start = "\x1b[2;3H\x1b]1337;File=inline=1;width=8;height=4;";
+    ASSERT_EQ(out.compare(0, start.size(), start), 0) << out.substr(0, 60);
+    EXPECT_EQ(out.back(), '\a');
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+#include "kit/screen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chafa.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kit/frame_encoder.h"
+#include "kit/kitty_image.h"
+#include "kit/screen_fit.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_query.h"
+#include "terminal/terminal_reply.h"
+
+namespace {
+
+// The alternate screen, no cursor, no automatic wrap at the last column.
+constexpr char ENTER_BYTES[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+// A black screen, whatever the terminal's own background colour is.
+constexpr char CLEAR_BYTES[] = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
+// Synchronized output: the terminal shows a frame only once it is complete.
+constexpr char SYNC_BEGIN[] = "\x1b[?2026h";
+constexpr char SYNC_END[] = "\x1b[?2026l";
+// Giving the terminal back: CAN and ST end an image sequence cut short,
+// then the modes of ENTER_BYTES are undone. The alternate screen is
+// cleared before it is left: tmux 3.3a, resized while in it, copies its
+// long rows onto the normal screen otherwise.
+constexpr char RESTORE_START[] = "\x18\x1b\\";
+constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
+
+// How long the first entry waits for the terminal's replies.
+constexpr long QUERY_WAIT_MS = 1500;
+// The least time between two frames while the picture changes.
+constexpr long PRESENT_GAP_MS = 100;
+// With a single processor, the presenter takes its time from the drawing:
+// it waits at least this long, and this many times as long as a frame
+// took, so that it costs the drawing a few per cent at most.
+constexpr long LONE_PROCESSOR_GAP_MS = 250;
+constexpr long LONE_PROCESSOR_FACTOR = 40;
+// Threads that chafa may use for one frame.
+constexpr int MOST_ENCODER_THREADS = 4;
+
+long now_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    int n = CPU_COUNT(&set);
+    return n > 0 ? n : 1;
+}
+
+// What the first entry found out, kept for the life of the program.
+struct Setup {
+    bool queried = false;
+    TerminalEnvironment environment;
+    TerminalReplies replies;
+    Encoding encoding = Encoding::SYMBOLS;
+    int processors = 1;
+    std::string restore;  // the restore bytes for this encoding
+};
+
+// What the drawing thread and the presenter share, under lock.
+struct Presenter {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    KitFrame* pending = nullptr;  // the copy handed over, when has_pending
+    bool has_pending = false;
+    bool busy = false;  // a handed frame is not presented yet
+    bool stop = false;
+    long cost_ms = 0;  // how long the last frame took to present
+
+    // Set up by the drawing thread.
+    pthread_t thread{};
+    bool running = false;  // the thread runs (else frames are presented inline)
+    int wake_read = -1;    // a byte on this pipe wakes the presenter
+    int wake_write = -1;
+
+    // The presenter's own.
+    KitFrame* shown = nullptr;  // the frame it presents
+    FrameEncoder* encoder = nullptr;
+    Placement placement;
+    bool first = true;  // the first frame after entering
+    unsigned stops = 0, continues = 0, resizes = 0;
+    std::string out;
+};
+
+// The terminal screen: one for the program, made with the programs' kit
+// and never destroyed (the presenter is stopped at exit). It shows the kit's
+// frame, and takes its part in the keyboard: the terminal's replies are
+// taken out of the input, and the frame is shown before every key wait.
+struct TerminalScreen final : FrameScreen, KeyboardHooks {
+    Setup setup;
+    Presenter presenter;
+    ReplyFilter reply_filter;
+    bool graphics = false;
+    bool prepared = false;  // the presenter's pipe and frames were made (or failed)
+
+    // The drawing thread's side.
+    const KitFrame* frame = nullptr;  // the kit's frame, from the first entry on
+    uint64_t handed_generation = 0;
+    long last_hand_off_ms = 0;
+
+    TerminalScreen() { keyboard_set_hooks(this); }
+
+    bool available() override { return terminal_fd() >= 0; }
+    void enter(const KitFrame& kit_frame) override;
+    void leave() override;
+    void look(const KitFrame& kit_frame) override;
+
+    void filter_input(const unsigned char* bytes, std::size_t length,
+                      std::deque<unsigned char>& keys) override {
+        reply_filter_input(reply_filter, bytes, length, keys);
+    }
+    void before_wait() override;
+    void after_wake() override;
+};
+
+void wake_presenter(const Presenter& p) {
+    char byte = 1;
+    ssize_t ignored = write(p.wake_write, &byte, 1);
+    (void)ignored;
+}
+
+// Encodes and writes the frame the presenter holds; full lays the picture
+// out again over a black screen, enter first switches to the graphics
+// screen (after a stop gave the terminal back).
+void present(TerminalScreen& screen, bool full, bool enter) {
+    const Setup& setup = screen.setup;
+    Presenter& p = screen.presenter;
+    long start = now_ms();
+    if (p.encoder == nullptr) p.encoder = frame_encoder_create(setup.encoding);
+    if (full) {
+        int columns = 0, rows = 0, width = 0, height = 0;
+        terminal_window_size(columns, rows, width, height);
+        CellSize cell = cell_size(columns, rows, width, height, setup.replies);
+        bool sixels = setup.encoding == Encoding::SIXELS;
+        p.placement = fit_picture(columns, rows, cell, sixels ? setup.replies.sixel_max_width : 0,
+                                  sixels ? setup.replies.sixel_max_height : 0);
+    }
+    std::string& out = p.out;
+    out.assign(SYNC_BEGIN);
+    if (enter) {
+        terminal_allow_frames(true);
+        out += ENTER_BYTES;
+    }
+    if (full) out += CLEAR_BYTES;
+    // A black picture on the screen just cleared black needs no drawing;
+    // that saves encoding the empty frame of every entry.
+    if (!full || !frame_is_black(*p.shown)) {
+        frame_encoder_draw(p.encoder, *p.shown, p.placement, out);
+    } else if (setup.encoding == Encoding::KITTY) {
+        out += kitty_image_delete();
+    }
+    out += SYNC_END;
+    terminal_write_frame(out.data(), out.size());
+    long cost = now_ms() - start;
+    pthread_mutex_lock(&p.lock);
+    p.cost_ms = cost;
+    pthread_mutex_unlock(&p.lock);
+}
+
+// One round of the presenter: takes a handed frame, looks at the signal
+// counts, and presents when there is anything to show. False once asked
+// to stop.
+bool present_step(TerminalScreen& screen) {
+    Presenter& p = screen.presenter;
+    pthread_mutex_lock(&p.lock);
+    bool stop = p.stop;
+    bool frame = p.has_pending;
+    if (frame) {
+        KitFrame* swap = p.pending;
+        p.pending = p.shown;
+        p.shown = swap;
+        p.has_pending = false;
+    }
+    pthread_mutex_unlock(&p.lock);
+    if (stop) return false;
+    unsigned stops = terminal_stop_count();
+    unsigned continues = terminal_continue_count();
+    unsigned resizes = terminal_resize_count();
+    bool enter = stops != p.stops;
+    if (continues != p.continues) terminal_reapply_modes();
+    bool full = p.first || enter || continues != p.continues || resizes != p.resizes;
+    p.stops = stops;
+    p.continues = continues;
+    p.resizes = resizes;
+    if (frame || (full && !p.first)) {
+        present(screen, full, enter);
+        p.first = false;
+    }
+    pthread_mutex_lock(&p.lock);
+    if (!p.has_pending) p.busy = false;
+    pthread_mutex_unlock(&p.lock);
+    return true;
+}
+
+void* present_loop(void* argument) {
+    TerminalScreen& screen = *static_cast<TerminalScreen*>(argument);
+    for (;;) {
+        struct pollfd w {
+            screen.presenter.wake_read, POLLIN, 0
+        };
+        if (poll(&w, 1, -1) > 0) {
+            char drained[64];
+            while (read(screen.presenter.wake_read, drained, sizeof drained) > 0) {
+            }
+        }
+        if (!present_step(screen)) return nullptr;
+    }
+}
+
+// Copies the frame for the presenter. Unless forced, only when the
+// presenter is done with the last one.
+void hand_off(TerminalScreen& screen, bool force) {
+    Presenter& p = screen.presenter;
+    pthread_mutex_lock(&p.lock);
+    if (p.busy && !force) {
+        pthread_mutex_unlock(&p.lock);
+        return;
+    }
+    std::memcpy(static_cast<void*>(p.pending), screen.frame, sizeof(KitFrame));
+    p.has_pending = true;
+    p.busy = true;
+    pthread_mutex_unlock(&p.lock);
+    screen.handed_generation = screen.frame->generation;
+    screen.last_hand_off_ms = now_ms();
+    if (p.running) {
+        wake_presenter(p);
+    } else {
+        present_step(screen);  // no thread: presented here and now
+    }
+}
+
+long present_gap_ms(TerminalScreen& screen) {
+    if (screen.setup.processors > 1) return PRESENT_GAP_MS;
+    Presenter& p = screen.presenter;
+    pthread_mutex_lock(&p.lock);
+    long cost = p.cost_ms;
+    pthread_mutex_unlock(&p.lock);
+    long gap = cost * LONE_PROCESSOR_FACTOR;
+    return gap > LONE_PROCESSOR_GAP_MS ? gap : LONE_PROCESSOR_GAP_MS;
+}
+
+void start_presenter(TerminalScreen& screen) {
+    Presenter& p = screen.presenter;
+    p.stop = false;
+    p.busy = false;
+    p.has_pending = false;
+    p.first = true;
+    // Signals are handled by the drawing thread; the presenter and chafa's
+    // threads (which it starts, and which inherit this) never see them,
+    // except the faults that a thread raises in itself.
+    sigset_t block, previous;
+    sigfillset(&block);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&block, sig);
+    pthread_sigmask(SIG_BLOCK, &block, &previous);
+    p.running = pthread_create(&p.thread, nullptr, present_loop, &screen) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void stop_presenter(Presenter& p) {
+    if (!p.running) return;
+    pthread_mutex_lock(&p.lock);
+    p.stop = true;
+    pthread_mutex_unlock(&p.lock);
+    wake_presenter(p);
+    pthread_join(p.thread, nullptr);
+    p.running = false;
+}
+
+TerminalScreen& the_screen() {
+    static TerminalScreen screen;
+    return screen;
+}
+
+void stop_presenter_at_exit() { stop_presenter(the_screen().presenter); }
+
+void make_restore_bytes(Setup& setup) {
+    setup.restore = RESTORE_START;
+    if (setup.queried && setup.encoding == Encoding::KITTY) {
+        setup.restore += kitty_image_delete();
+    }
+    setup.restore += RESTORE_END;
+    terminal_set_restore_bytes(setup.restore.data(), setup.restore.size());
+}
+
+// Asks the terminal what it can show and waits for the answers; keys
+// typed meanwhile stay waiting for the program.
+void query_terminal(TerminalScreen& screen) {
+    Setup& setup = screen.setup;
+    setup.queried = true;
+    setup.environment = terminal_environment();
+    setup.processors = processors();
+    std::string query = terminal_query_text(setup.environment);
+    screen.reply_filter.expecting = true;
+    terminal_write(query.data(), query.size());
+    long deadline = now_ms() + QUERY_WAIT_MS;
+    while (screen.reply_filter.expecting) {
+        long left = deadline - now_ms();
+        if (left <= 0 || !key_collect(static_cast<int>(left))) break;
+    }
+    screen.reply_filter.expecting = false;
+    key_collect(0);
+    setup.replies = screen.reply_filter.replies;
+    setup.encoding = choose_encoding(setup.replies, setup.environment);
+    int threads = setup.processors - 1;
+    if (threads > MOST_ENCODER_THREADS) threads = MOST_ENCODER_THREADS;
+    chafa_set_n_threads(threads > 1 ? threads : 1);
+}
+
+// The presenter's pipe and frames, made on the first entry. False when
+// they could not be made: then nothing is ever shown.
+bool prepare_once(TerminalScreen& screen) {
+    Presenter& p = screen.presenter;
+    if (screen.prepared) return p.pending != nullptr;
+    screen.prepared = true;
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    p.wake_read = pipe_fds[0];
+    p.wake_write = pipe_fds[1];
+    p.pending = new KitFrame;
+    p.shown = new KitFrame;
+    terminal_set_wake_fd(p.wake_write);
+    // Registered after the terminal's own, so it runs before it.
+    std::atexit(stop_presenter_at_exit);
+    return true;
+}
+
+void TerminalScreen::enter(const KitFrame& kit_frame) {
+    frame = &kit_frame;
+    if (graphics) {
+        // Entered again: the cleared frame is shown as a new one.
+        if (presenter.pending != nullptr) hand_off(*this, true);
+        return;
+    }
+    graphics = true;
+    if (terminal_fd() < 0 || !prepare_once(*this)) return;
+    presenter.stops = terminal_stop_count();
+    presenter.continues = terminal_continue_count();
+    presenter.resizes = terminal_resize_count();
+    make_restore_bytes(setup);
+    terminal_set_key_mode(true);
+    terminal_write(ENTER_BYTES, sizeof ENTER_BYTES - 1);
+    if (!setup.queried) {
+        query_terminal(*this);
+        make_restore_bytes(setup);
+    }
+    terminal_write(CLEAR_BYTES, sizeof CLEAR_BYTES - 1);
+    terminal_allow_frames(true);
+    start_presenter(*this);
+    hand_off(*this, true);
+}
+
+void TerminalScreen::leave() {
+    if (!graphics) return;
+    graphics = false;
+    if (presenter.pending == nullptr) return;
+    stop_presenter(presenter);
+    // Writes the restore bytes and puts the modes back.
+    terminal_restore();
+}
+
+void TerminalScreen::look(const KitFrame& kit_frame) {
+    if (!graphics || presenter.pending == nullptr || !presenter.running) return;
+    if (kit_frame.generation == handed_generation) return;
+    if (now_ms() - last_hand_off_ms < present_gap_ms(*this)) return;
+    hand_off(*this, false);
+}
+
+void TerminalScreen::before_wait() {
+    if (!graphics || presenter.pending == nullptr) return;
+    if (frame->generation != handed_generation) hand_off(*this, true);
+}
+
+void TerminalScreen::after_wake() {
+    // Without a presenter thread, resizes and stops are seen here.
+    if (graphics && presenter.pending != nullptr && !presenter.running) present_step(*this);
+}
+
+}  // namespace
+
+FrameScreen& terminal_screen() { return the_screen(); }
+
+bool screen_in_graphics() { return the_screen().graphics; }
+
+const char* screen_encoding_name() {
+    const Setup& setup = the_screen().setup;
+    return setup.queried ? encoding_name(setup.encoding) : "none";
+}

@@ -1,0 +1,73 @@
+// The keyboard: single keystrokes read from the terminal, apart from the
+// answers that the console reads from standard input.
+//
+// A key is one byte of terminal input. A key that sends several bytes (an
+// arrow, a function key) gives several keys.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+
+// What a key read gives once the keyboard has ended: there is no terminal,
+// or it was hung up. No read waits or spins after that.
+inline constexpr int KEY_NONE = -1;
+
+// Waits for one keystroke and takes it, without showing it. 0 to 255, or
+// KEY_NONE.
+int key_read();
+
+// As key_read, and the key is shown on the console after it is read.
+int key_read_echo();
+
+// Whether a keystroke is waiting. The key is not taken.
+bool key_waiting();
+
+// Puts one character on the console directly: the terminal when there is
+// one, else standard output. Anything printed before it appears first.
+void console_put_char(char c);
+
+// Reads what the terminal has sent, waiting up to timeout_ms, into the
+// keys waiting to be read, through the hooks' input filter. For the screen,
+// while it waits for the terminal's replies. False once the keyboard has
+// ended.
+bool key_collect(int timeout_ms);
+
+// What a layer above (the graphics screen) asks of the terminal's keyboard.
+struct KeyboardHooks {
+    // Terminal input on its way to the keys: appends the keystrokes among
+    // length bytes to keys, taking out what is no keystroke (the terminal's
+    // replies). A length of 0 hands on what was held back.
+    virtual void filter_input(const unsigned char* bytes, std::size_t length,
+                              std::deque<unsigned char>& keys) = 0;
+    // Just before a key read waits for the terminal.
+    virtual void before_wait() = 0;
+    // After terminal input arrived or a wait was interrupted by a signal.
+    virtual void after_wake() = 0;
+
+  protected:
+    ~KeyboardHooks() = default;
+};
+
+// Makes hooks the keyboard's from now on (nullptr: none, every byte of
+// input is a key) and returns the ones they replace.
+KeyboardHooks* keyboard_set_hooks(KeyboardHooks* hooks);
+
+// Lower-cases A to Z; every other code is left as it is.
+int key_fold(int key);
+
+// Where keys come from: the terminal, or a script in tests.
+struct KeySource {
+    virtual int read(bool echo) = 0;
+    virtual bool waiting() = 0;
+    virtual void put_char(char c) = 0;
+
+  protected:
+    ~KeySource() = default;
+};
+
+// Makes source the keyboard from now on and returns the one it replaces;
+// nullptr puts the terminal back.
+KeySource* key_source_install(KeySource* source);
+
+// Whether the keys come from the terminal rather than from an installed source.
+bool keys_from_terminal();

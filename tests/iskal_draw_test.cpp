@@ -1,0 +1,274 @@
+// The Draw command as a user meets it: the tracer runs on a pseudo-terminal,
+// loads a field file, draws it into an image data file, and waits for a key
+// before it shows the menu again; a key pressed during the drawing stops it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "files/byte_order.h"
+#include "testing/program_text.h"
+#include "testing/pty_session.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::string QUESTION = "Do you want to create a data file for this image? ";
+
+Bytes read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Standard output from the status line to the command key: the ">" goes to
+// the terminal, and the line end follows the key.
+std::string menu(int objects) {
+    std::string prompt = command_prompt(objects);
+    return prompt.substr(0, prompt.size() - 1);
+}
+
+std::string turn(int objects) { return menu(objects) + "\n"; }
+
+// Reads the terminal until done() holds, at most timeout_ms.
+bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms = 120000) {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (done()) return true;
+        pty_drain(s, 20, 20);
+    }
+    return done();
+}
+
+// Whether the process sleeps; while it draws, it does not.
+bool sleeping(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+// Whether the process holds path open.
+bool holds_open(pid_t pid, const std::string& path) {
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real) == nullptr) return false;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(fds.c_str());
+    if (d == nullptr) return false;
+    bool open = false;
+    while (dirent* e = readdir(d)) {
+        char target[PATH_MAX];
+        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = '\0';
+        if (real == std::string(target)) open = true;
+    }
+    closedir(d);
+    return open;
+}
+
+Bytes pixel_at(const Bytes& file, int x, int y) {
+    std::size_t at = 256 + 3 * (static_cast<std::size_t>(y) * 320 + x);
+    if (at + 3 > file.size()) return {};
+    return Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 3);
+}
+
+// The two records, byte by byte: a glowing sphere of radius 500 at the
+// origin, luminance (200, 100, 50), and behind it the glowing plane z = 0,
+// luminance (100, 150, 250). Neither diffuses or reflects.
+Bytes scene_file() {
+    Bytes sphere(68, 0), plane(68, 0);
+    put_le16(sphere.data(), 1);                        // kind: sphere
+    put_le64(sphere.data() + 26, 0x407F400000000000);  // radius 500.0
+    put_le16(sphere.data() + 62, 200);
+    put_le16(sphere.data() + 64, 100);
+    put_le16(sphere.data() + 66, 50);
+    put_le16(plane.data(), 2);                        // kind: plane
+    put_le64(plane.data() + 18, 0x3FF0000000000000);  // normal (0, 0, 1.0)
+    put_le16(plane.data() + 62, 100);
+    put_le16(plane.data() + 64, 150);
+    put_le16(plane.data() + 66, 250);
+    Bytes file(sphere);
+    file.resize(2 * 68);
+    std::copy(plane.begin(), plane.end(), file.begin() + 68);
+    return file;
+}
+
+// Two mirror planes 2 apart, z = 1999 and z = 2001, with every primary ray
+// starting between them: each is reflected some 5000 times before its path
+// is longer than 10000, so a pixel takes a long time. Both reflect 50 % and
+// glow with 100, so every pixel comes out bright.
+Bytes mirrors_file() {
+    Bytes file(2 * 68, 0);
+    const uint64_t z[2] = {0x409F3C0000000000, 0x409F440000000000};  // 1999.0, 2001.0
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* plane = file.data() + 68 * i;
+        put_le16(plane, 2);
+        put_le64(plane + 18, 0x3FF0000000000000);  // normal (0, 0, 1.0)
+        put_le64(plane + 42, z[i]);                // point (0, 0, z)
+        for (int c = 0; c < 3; ++c) {
+            put_le16(plane + 50 + 2 * c, 50);   // reflectivity
+            put_le16(plane + 62 + 2 * c, 100);  // luminance
+        }
+    }
+    return file;
+}
+
+// The tracer on its terminal, with a field loaded by R from field.fld and
+// the Draw command's question answered with y: it draws into picture.img.
+struct Session {
+    std::string dir = make_temp_dir();
+    std::string out_file = dir + "/out";
+    std::string image = dir + "/picture.img";
+    PtySession s;
+
+    // What the tracer has printed on standard output so far.
+    std::string printed() const {
+        Bytes out = read_bytes(out_file);
+        return std::string(out.begin(), out.end());
+    }
+    std::function<bool()> has_printed(const std::string& text) const {
+        return [this, text] { return printed().find(text) != std::string::npos; };
+    }
+};
+
+// The text on standard output from the first menu to the name prompt.
+const std::string DRAW_DIALOGUE = turn(0) + "Filename? 2 objects read from field.fld.\n" + turn(2) +
+                                  QUESTION + "\nName of the data file? ";
+
+void start_drawing(Session& t, const Bytes& field) {
+    write_bytes(t.dir + "/field.fld", field);
+    const std::string answers = "field.fld\npicture.img\n";
+    write_bytes(t.dir + "/answers", Bytes(answers.begin(), answers.end()));
+    t.s = pty_start({.argv = {ISKAL_PROGRAM},
+                     .stdin_file = t.dir + "/answers",
+                     .stdout_file = t.out_file,
+                     .directory = t.dir});
+    ASSERT_TRUE(pty_send_key(t.s, "y"));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(menu(0))));
+    ASSERT_TRUE(pty_send_key(t.s, "r"));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(menu(2))));
+    ASSERT_TRUE(pty_send_key(t.s, "d"));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(QUESTION)));
+    ASSERT_TRUE(pty_send_key(t.s, "y"));
+}
+
+// Waits until the tracer sleeps for good: it is waiting for a key.
+void expect_waiting_for_a_key(Session& t) {
+    ASSERT_TRUE(wait_until(t.s, [&] {
+        if (!sleeping(t.s.pid)) return false;
+        pty_drain(t.s, 50, 50);
+        return sleeping(t.s.pid);
+    }));
+    EXPECT_EQ(pty_modes(t.s).c_lflag & ICANON, 0u);  // for a single key
+    EXPECT_FALSE(holds_open(t.s.pid, t.image));      // the file is closed by then
+    EXPECT_EQ(t.printed(), t.printed().substr(0, t.printed().find(DRAW_DIALOGUE)) + DRAW_DIALOGUE);
+}
+
+// Presses a key to leave the picture, then X.
+void expect_menu_after_a_key(Session& t) {
+    pty_send(t.s, " ");
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(DRAW_DIALOGUE + menu(2)), 10000));
+    ASSERT_TRUE(pty_send_key(t.s, "x"));
+    int status = pty_wait(t.s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pty_close(t.s);
+    const std::string text = t.printed();
+    EXPECT_EQ(text.substr(text.find(DISPLAY_QUESTION)),
+              DISPLAY_QUESTION + "\n\n\n" + DRAW_DIALOGUE + turn(2));
+}
+
+TEST(Draw, LoadedFieldDrawnIntoADataFile) {
+    Session t;
+    start_drawing(t, scene_file());
+    // Pixel (319, 171) is the last one drawn; then the tracer waits.
+    const Bytes last = {0x43, 0x64, 0xA8};
+    ASSERT_TRUE(wait_until(t.s, [&] { return pixel_at(read_bytes(t.image), 319, 171) == last; }));
+    expect_waiting_for_a_key(t);
+    expect_menu_after_a_key(t);
+
+    const Bytes file = read_bytes(t.image);
+    ASSERT_EQ(file.size(), 168256u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 6), (Bytes{0x5C, 0x01, 0x40, 0x01, 0xAF, 0x00}));
+    const struct {
+        const char* name;
+        int x, y;
+        Bytes rgb;
+    } cases[] = {
+        // The sphere head-on: the ray meets it about 1500 from the view
+        // plane, where attenuation divides by (1 + 0.0001035535 x 1500)^2 =
+        // 1.3348: 200, 100, 50 become 149.8, 74.9, 37.5.
+        {"sphere, just below the centre", 160, 87, {149, 74, 37}},
+        {"sphere, just above the centre", 160, 88, {149, 74, 37}},
+        // The plane at the bottom edge: the direction (0, -0.25, -1) is
+        // 1.030776 long, the plane 2000 away along z, so 2061.55 away; the
+        // factor 1.4725 gives 67.9, 101.9, 169.8.
+        {"plane, bottom middle", 160, 0, {67, 101, 169}},
+        // The corner: 2000 x sqrt(1.125) = 2121.32, factor 1.4876: 67.2,
+        // 100.8, 168.06.
+        {"plane, bottom-left corner", 0, 0, {67, 100, 168}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pixel_at(file, c.x, c.y), c.rgb);
+    }
+    // No pixel was left out: every one lies on the sphere or the plane.
+    for (int y = 0; y < 175; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            ASSERT_NE(pixel_at(file, x, y), (Bytes{0, 0, 0})) << x << ", " << y;
+        }
+    }
+}
+
+TEST(Draw, KeyDuringTheDrawingStopsIt) {
+    Session t;
+    start_drawing(t, mirrors_file());
+    // A key as soon as the first pixel is in the file.
+    ASSERT_TRUE(wait_until(t.s, [&] {
+        const Bytes first = pixel_at(read_bytes(t.image), 0, 0);
+        return first.size() == 3 && first != Bytes{0, 0, 0};
+    }));
+    pty_send(t.s, "q");
+    // The key is taken and dropped; the picture waits for one more.
+    expect_waiting_for_a_key(t);
+    const Bytes file = read_bytes(t.image);
+    expect_menu_after_a_key(t);
+
+    // The pixels drawn are the first ones of the pass order, all others
+    // zero: the drawing stopped between two pixels, long before the end.
+    ASSERT_EQ(file.size(), 168256u);
+    long drawn = 0;
+    bool stopped = false;
+    for (int p = 0; p < 4; ++p) {
+        for (int q = 0; q < 4; ++q) {
+            for (int y = p; y < 175; y += 4) {
+                for (int x = q; x < 320; x += 4) {
+                    const bool black = pixel_at(file, x, y) == Bytes{0, 0, 0};
+                    if (!black) {
+                        ASSERT_FALSE(stopped) << "pixel (" << x << ", " << y << ") after the stop";
+                        ++drawn;
+                    }
+                    stopped = stopped || black;
+                }
+            }
+        }
+    }
+    EXPECT_GE(drawn, 1);
+    EXPECT_LT(drawn, 3520);
+}
+
+}  // namespace

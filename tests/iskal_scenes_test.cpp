@@ -1,0 +1,236 @@
+// Every sample scene, as a user meets it: the tracer at a terminal reads it
+// with R, lists it with L and draws it with D into an image data file, which
+// holds exactly the picture kept beside the scene (scenes/NAME.png); the
+// screen that iskal2png makes of it is scenes/NAME-screen.png.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testing/program_text.h"
+#include "testing/pty_session.h"
+#include "testing/read_png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string QUESTION = "Do you want to create a data file for this image? ";
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The status line and menu, up to the ">" that goes to the terminal.
+std::string menu(int objects) {
+    const std::string prompt = command_prompt(objects);
+    return prompt.substr(0, prompt.size() - 1);
+}
+
+// Reads the terminal until done() holds, at most timeout_ms.
+bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (done()) return true;
+        pty_drain(s, 20, 20);
+    }
+    return done();
+}
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// The pixels that differ between the image data file and the picture (the
+// image's row 0 is the picture's bottom row); -1 when the file is not whole.
+long differences(const std::string& data, const PngPixels& picture) {
+    if (data.size() != 256 + 3 * 320 * 175 || picture.width != 320 || picture.height != 175) {
+        return -1;
+    }
+    long differing = 0;
+    for (int y = 0; y < 175; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const std::size_t in_file = 256 + 3 * (static_cast<std::size_t>(y) * 320 + x);
+            const std::size_t in_png = 3 * (static_cast<std::size_t>(174 - y) * 320 + x);
+            if (data.compare(in_file, 3, reinterpret_cast<const char*>(&picture.rgb[in_png]), 3)) {
+                ++differing;
+            }
+        }
+    }
+    return differing;
+}
+
+std::vector<std::string> scene_names() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(SCENES_DIR)) {
+        if (e.path().extension() == ".fld") names.push_back(e.path().stem());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
+    const std::vector<std::string> names = scene_names();
+    ASSERT_GE(names.size(), 6u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string scene = std::string(SCENES_DIR) + "/" + name + ".fld";
+        const int objects = static_cast<int>(fs::file_size(scene) / 68);
+        const PngPixels picture = read_png(std::string(SCENES_DIR) + "/" + name + ".png");
+        ASSERT_TRUE(picture.ok);
+
+        const std::string dir = make_temp_dir();
+        std::ofstream(dir + "/answers") << scene << "\n" << name << ".dat\n";
+        const std::string out = dir + "/out";
+        const std::string data = dir + "/" + name + ".dat";
+        auto printed = [&](const std::string& text) {
+            return [&, text] { return file_text(out).find(text) != std::string::npos; };
+        };
+        PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
+                                  .stdin_file = dir + "/answers",
+                                  .stdout_file = out,
+                                  .directory = dir});
+        ASSERT_TRUE(pty_send_key(s, "y"));
+        ASSERT_TRUE(wait_until(s, printed(menu(0)), 10000));
+        ASSERT_TRUE(pty_send_key(s, "r"));
+        const std::string loaded =
+            "Filename? " + std::to_string(objects) + " objects read from " + scene + ".\n";
+        ASSERT_TRUE(wait_until(s, printed(loaded + menu(objects)), 10000));
+        auto menus = [&](int n) {
+            return [&, n] { return count(file_text(out), menu(objects)) >= n; };
+        };
+        ASSERT_TRUE(pty_send_key(s, "l"));
+        ASSERT_TRUE(wait_until(s, menus(2), 10000));
+        ASSERT_TRUE(pty_send_key(s, "d"));
+        ASSERT_TRUE(wait_until(s, printed(QUESTION), 10000));
+        ASSERT_TRUE(pty_send_key(s, "y"));
+        // The drawing is done when the file holds the whole picture.
+        const bool drawn = wait_until(
+            s, [&] { return differences(file_text(data), picture) == 0; }, 60000);
+        EXPECT_TRUE(drawn) << differences(file_text(data), picture)
+                           << " pixels differ from the picture; if the scene was changed on "
+                              "purpose, run draw_sample_scenes";
+        // The picture stays until a key; a key that comes while the last
+        // pixels are shown is discarded with the others, so keep pressing.
+        bool returned = false;
+        for (int i = 0; i < 20 && !returned; ++i) {
+            pty_send(s, " ");
+            returned = wait_until(s, menus(3), 500);
+        }
+        EXPECT_TRUE(returned);
+        ASSERT_TRUE(pty_send_key(s, "x"));
+        const int status = pty_wait(s);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        pty_close(s);
+
+        // The listing: every object once, a sphere or a plane, each
+        // followed by its three colour lines and an empty line.
+        const std::string text = file_text(out);
+        const std::size_t from = text.find(menu(objects)) + menu(objects).size();
+        const std::string listing = text.substr(from, text.find(menu(objects), from) - from);
+        EXPECT_EQ(count(listing, "Sphere. Center(") + count(listing, "Plane. Normal("), objects);
+        EXPECT_EQ(count(listing, "Luminance "), objects);
+        EXPECT_EQ(count(listing, " Blue\n\n"), objects);
+
+        // Its screen, as iskal2png makes it from the file, is the picture of
+        // the screen kept beside it.
+        const std::string command =
+            std::string(ISKAL2PNG) + " --screen " + data + " " + dir + "/screen.png";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        const PngPixels screen = read_png(dir + "/screen.png");
+        const PngPixels kept = read_png(std::string(SCENES_DIR) + "/" + name + "-screen.png");
+        EXPECT_TRUE(screen.ok && kept.ok);
+        EXPECT_TRUE(screen.rgb == kept.rgb) << "run draw_sample_scenes";
+        fs::remove_all(dir);
+    }
+}
+
+TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
+    const std::string dir = make_temp_dir();
+    const std::string scene = std::string(SCENES_DIR) + "/shadow.fld";
+    std::ofstream(dir + "/answers") << scene << "\n";
+    const std::string out = dir + "/out";
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
+                              .stdin_file = dir + "/answers",
+                              .stdout_file = out,
+                              .directory = dir});
+    auto printed = [&](const std::string& text) {
+        return [&, text] { return file_text(out).find(text) != std::string::npos; };
+    };
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    ASSERT_TRUE(wait_until(s, printed(menu(0)), 10000));
+    ASSERT_TRUE(pty_send_key(s, "r"));
+    ASSERT_TRUE(wait_until(s, printed(menu(3)), 10000));
+    ASSERT_TRUE(pty_send_key(s, "l"));
+    ASSERT_TRUE(wait_until(s, printed(menu(3) + "\n" + "Plane."), 10000));
+    ASSERT_TRUE(pty_send_key(s, "x"));
+    const int status = pty_wait(s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pty_close(s);
+    EXPECT_NE(file_text(out).find(menu(3) + "\n" +
+                                  "Plane. Normal(0.000000, 1.000000, 0.000000)\n"
+                                  "        Point(0.000000, -1100.000000, 0.000000)\n"
+                                  "Diffusion 90% Red, 90% Green, 90% Blue\n"
+                                  "Reflectivity 0% Red, 0% Green, 0% Blue\n"
+                                  "Luminance 0 Red, 0 Green, 0 Blue\n"
+                                  "\n"
+                                  "Sphere. Center(-200.000000, -450.000000, -600.000000).  "
+                                  "Radius = 650.000000\n"),
+              std::string::npos)
+        << file_text(out);
+    fs::remove_all(dir);
+}
+
+TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
+    // The answers of the README's first session, typed at P, S and S, and
+    // the name given to W.
+    const std::string dir = make_temp_dir();
+    std::ofstream(dir + "/answers") << "0 1 0\n0 -1100 0\n90 90 90\n0 0 0\n0 0 0\n"
+                                    << "-200 -450 -600\n650\n100 100 100\n0 0 0\n0 0 0\n"
+                                    << "1700 1500 600\n120\n0 0 0\n0 0 0\n480 470 420\n"
+                                    << "first.fld\n";
+    const std::string out = dir + "/out";
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
+                              .stdin_file = dir + "/answers",
+                              .stdout_file = out,
+                              .directory = dir});
+    auto printed = [&](const std::string& text) {
+        return [&, text] { return file_text(out).find(text) != std::string::npos; };
+    };
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    const struct {
+        const char* key;
+        std::string then;
+    } steps[] = {
+        {"p", menu(1)},
+        {"s", menu(2)},
+        {"s", menu(3)},
+        {"w", "Filename? 3 objects written to first.fld.\n" + menu(3)},
+    };
+    ASSERT_TRUE(wait_until(s, printed(menu(0)), 10000));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        ASSERT_TRUE(pty_send_key(s, step.key));
+        ASSERT_TRUE(wait_until(s, printed(step.then), 10000));
+    }
+    ASSERT_TRUE(pty_send_key(s, "x"));
+    const int status = pty_wait(s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pty_close(s);
+    EXPECT_EQ(file_text(dir + "/first.fld"), file_text(std::string(SCENES_DIR) + "/shadow.fld"));
+    fs::remove_all(dir);
+}
+
+}  // namespace

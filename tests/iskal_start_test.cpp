@@ -1,0 +1,126 @@
+// The tracer's start-up and command loop, driven through a pseudo-terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "testing/program_text.h"
+#include "testing/pty_session.h"
+
+namespace {
+
+PtySession start_tracer() { return pty_start({.argv = {ISKAL_PROGRAM}}); }
+
+// Starts the tracer and answers the display question with y.
+PtySession tracer_at_prompt(PtySession& s) {
+    EXPECT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+    EXPECT_TRUE(pty_send_key(s, "y"));
+    EXPECT_TRUE(pty_expect(s, crlf("\n\n\n" + command_prompt(0))));
+    return s;
+}
+
+TEST(TracerStart, BannerQuestionMenuAndExit) {
+    PtySession s = start_tracer();
+    struct termios before = pty_modes(s);
+    ASSERT_TRUE(pty_expect(s, crlf(TRACER_BANNER_FIRST_LINE)));
+    ASSERT_TRUE(
+        pty_expect(s, crlf("\nThis version requires a math coprocessor.\n" + DISPLAY_QUESTION)));
+    ASSERT_TRUE(pty_send_key(s, "Y"));
+    // The answer is not shown: the line end follows the question at once.
+    ASSERT_TRUE(pty_expect(s, crlf("\n\n\n" + command_prompt(0))));
+    ASSERT_TRUE(pty_send_key(s, "X"));
+    int status = pty_wait(s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(s.output.substr(s.mark), "\r\n");
+    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+    pty_close(s);
+}
+
+TEST(TracerStart, EveryOtherAnswerEndsSilently) {
+    for (const char* key : {"n", "\r", " ", "1"}) {
+        SCOPED_TRACE(key);
+        PtySession s = start_tracer();
+        struct termios before = pty_modes(s);
+        ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+        ASSERT_TRUE(pty_send_key(s, key));
+        int status = pty_wait(s);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(s.output.substr(s.mark), "\r\n");
+        EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+        pty_close(s);
+    }
+}
+
+TEST(TracerStart, KeysAreSingleKeystrokes) {
+    PtySession s = start_tracer();
+    tracer_at_prompt(s);
+    // A line typed at the prompt is one command key per keystroke.
+    ASSERT_TRUE(pty_send_key(s, "12\r"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(pty_expect(s, crlf("\n" + command_prompt(0))));
+    }
+    ASSERT_TRUE(pty_send_key(s, "x"));
+    EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+    pty_close(s);
+}
+
+TEST(TracerStart, SignalsGiveTheTerminalBack) {
+    const struct {
+        const char* name;
+        int signal;
+        const char* typed;  // typed on the keyboard instead of sent
+    } cases[] = {
+        {"Ctrl-C", SIGINT, "\x03"},  {"SIGINT", SIGINT, nullptr},  {"SIGTERM", SIGTERM, nullptr},
+        {"SIGHUP", SIGHUP, nullptr}, {"SIGQUIT", SIGQUIT, "\x1c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession s = start_tracer();
+        struct termios before = pty_modes(s);
+        tracer_at_prompt(s);  // waiting for a key, in key mode
+        if (c.typed != nullptr) {
+            ASSERT_TRUE(pty_send_key(s, c.typed));
+        } else {
+            kill(s.pid, c.signal);
+        }
+        int status = pty_wait(s);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+        pty_close(s);
+    }
+}
+
+TEST(TracerStart, WithoutTerminalEndsAtOnce) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();  // no controlling terminal
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(ISKAL_PROGRAM, ISKAL_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    // The question is asked; the ended keyboard answers it as not y.
+    std::string tail = DISPLAY_QUESTION + "\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+}  // namespace

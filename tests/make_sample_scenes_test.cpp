@@ -1,0 +1,100 @@
+// The field files in scenes/ are the ones make_sample_scenes writes, and they are
+// field files: whole 68-byte records, at most a full field each.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "field/field.h"
+#include "files/byte_order.h"
+#include "testing/pty_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> field_files(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".fld") names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::string written_scenes() {
+    const std::string dir = make_temp_dir();
+    const std::string command = std::string(MAKE_SAMPLE_SCENES) + " " + dir;
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return dir;
+}
+
+TEST(SceneFiles, CommittedFilesAreWhatTheGeneratorWrites) {
+    const std::string dir = written_scenes();
+    const std::set<std::string> names = field_files(SCENES_DIR);
+    EXPECT_EQ(field_files(dir), names);
+    EXPECT_GE(names.size(), 6u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file_bytes(fs::path(dir) / name), file_bytes(fs::path(SCENES_DIR) / name))
+            << "run make_sample_scenes scenes/ again";
+    }
+    fs::remove_all(dir);
+}
+
+TEST(SceneFiles, EveryFileIsAFieldOfSpheresAndPlanes) {
+    for (const std::string& name : field_files(SCENES_DIR)) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = file_bytes(fs::path(SCENES_DIR) / name);
+        ASSERT_EQ(bytes.size() % FIELD_RECORD_SIZE, 0u);
+        const std::size_t count = bytes.size() / FIELD_RECORD_SIZE;
+        EXPECT_GE(count, 1u);
+        EXPECT_LE(count, static_cast<std::size_t>(FIELD_CAPACITY));
+        bool lit = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const uint8_t* record = bytes.data() + i * FIELD_RECORD_SIZE;
+            const int16_t kind = get_le_int16(record);
+            EXPECT_TRUE(kind == KIND_SPHERE || kind == KIND_PLANE) << i;
+            const bool luminous = get_le_int16(record + 62) != 0 ||
+                                  get_le_int16(record + 64) != 0 || get_le_int16(record + 66) != 0;
+            if (kind == KIND_SPHERE && luminous) lit = true;
+        }
+        EXPECT_TRUE(lit) << "a scene needs a luminous sphere to light it";
+    }
+}
+
+TEST(SceneFiles, CrowdFillsTheField) {
+    EXPECT_EQ(file_bytes(fs::path(SCENES_DIR) / "crowd.fld").size(),
+              static_cast<std::size_t>(FIELD_CAPACITY * FIELD_RECORD_SIZE));
+}
+
+TEST(SceneFiles, RecordsAreLaidOutByteByByte) {
+    // The first object of the shadow scene is its floor: the plane with
+    // normal (0, 1, 0) through (0, -1100, 0), 90 % diffusion, nothing else.
+    const std::vector<uint8_t> bytes = file_bytes(fs::path(SCENES_DIR) / "shadow.fld");
+    ASSERT_GE(bytes.size(), static_cast<std::size_t>(FIELD_RECORD_SIZE));
+    const uint8_t* r = bytes.data();
+    EXPECT_EQ(get_le_int16(r), KIND_PLANE);
+    const double numbers[6] = {0, 1, 0, 0, -1100, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(get_le_double(r + 2 + 8 * i), numbers[i]) << i;
+    const int16_t colours[9] = {0,  0, 0, 90, 90,
+                                90, 0, 0, 0};  // reflectivity, diffusion, luminance
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(get_le_int16(r + 50 + 2 * i), colours[i]) << i;
+    // 1.0 little-endian: 00 00 00 00 00 00 F0 3F at offset 10.
+    EXPECT_EQ(r[16], 0xF0);
+    EXPECT_EQ(r[17], 0x3F);
+}
+
+}  // namespace
