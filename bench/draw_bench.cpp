@@ -27,10 +27,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
+#include "bench/scene.h"
 #include "field/field.h"
-#include "field/record.h"
 #include "render/pass_order.h"
 #include "render/primary_ray.h"
 #include "render/render.h"
@@ -42,18 +41,6 @@ namespace {
 constexpr int16_t WIDTH = 320;
 constexpr int16_t HEIGHT = 175;
 constexpr double PIXELS = 320.0 * 175.0;
-
-bool read_field(const char* path, Field& field) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    field.object_count = 0;
-    for (std::size_t at = 0; at + FIELD_RECORD_SIZE <= bytes.size(); at += FIELD_RECORD_SIZE) {
-        if (field.object_count == FIELD_CAPACITY) break;
-        field.slots[field.object_count++] = decode_record(bytes.data() + at);
-    }
-    return true;
-}
 
 double cpu_seconds() {
     struct timespec t {};
@@ -253,7 +240,7 @@ int main(int argc, char** argv) {
     const char* path = argc > 1 ? argv[1] : BENCH_SCENES_DIR "/simple.fld";
     const int drawings = argc > 2 ? std::atoi(argv[2]) : 10;
     Field field{};
-    if (!read_field(path, field) || drawings < 1) {
+    if (!scene_read(path, field) || drawings < 1) {
         std::fprintf(stderr, "usage: draw_bench [FIELD_FILE [DRAWINGS]]\n");
         return 2;
     }

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     };
     for (const auto& file : files) {
         if (write_field_file(file.path.c_str(), file.objects.data(),
-                             static_cast<int>(file.objects.size())) != FIELD_FILE_WRITTEN) {
+                             static_cast<int>(file.objects.size())) != FIELD_FILE_OK) {
             std::fprintf(stderr, "make_scenes: cannot write %s\n", file.path.c_str());
             return 1;
         }

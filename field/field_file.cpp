@@ -11,7 +11,26 @@ using FieldImage = uint8_t[FIELD_CAPACITY * FIELD_RECORD_SIZE];
 
 }  // namespace
 
-FieldFileWrite write_field_file(const char* path, const FieldObject* slots, int count) {
+FieldFileContents read_field_file(const char* path, FieldObject* slots, int room) {
+    if (room < 0) room = 0;
+    if (room > FIELD_CAPACITY) room = FIELD_CAPACITY;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return {FIELD_FILE_CANNOT_OPEN, 0, false};
+    // One byte more than the room, to tell a file of exactly that many
+    // records from a longer one.
+    uint8_t image[FIELD_CAPACITY * FIELD_RECORD_SIZE + 1];
+    const std::size_t wanted = static_cast<std::size_t>(room) * FIELD_RECORD_SIZE + 1;
+    const std::size_t size = std::fread(image, 1, wanted, file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    // A part of a record at the end is no record.
+    const int count = static_cast<int>(size / FIELD_RECORD_SIZE);
+    for (int i = 0; i < count; ++i) slots[i] = decode_record(image + i * FIELD_RECORD_SIZE);
+    const bool complete = !failed && size < wanted && size % FIELD_RECORD_SIZE == 0;
+    return {failed ? FIELD_FILE_READ_FAILED : FIELD_FILE_OK, count, complete};
+}
+
+FieldFileStatus write_field_file(const char* path, const FieldObject* slots, int count) {
     if (count < 0 || count > FIELD_CAPACITY) return FIELD_FILE_WRITE_FAILED;
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return FIELD_FILE_CANNOT_OPEN;
@@ -24,7 +43,7 @@ FieldFileWrite write_field_file(const char* path, const FieldObject* slots, int 
     bool written = std::fwrite(image, FIELD_RECORD_SIZE, records, file) == records;
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
-    return written ? FIELD_FILE_WRITTEN : FIELD_FILE_WRITE_FAILED;
+    return written ? FIELD_FILE_OK : FIELD_FILE_WRITE_FAILED;
 }
 
 void save_field(const FieldObject* slots, int16_t object_count, AnswerStream& in) {
@@ -34,10 +53,11 @@ void save_field(const FieldObject* slots, int16_t object_count, AnswerStream& in
         case FIELD_FILE_CANNOT_OPEN:
             console_print("Couldn't open file.\n");
             return;
+        case FIELD_FILE_READ_FAILED:
         case FIELD_FILE_WRITE_FAILED:
             console_print("Error writing to file.\n");
             return;
-        case FIELD_FILE_WRITTEN:
+        case FIELD_FILE_OK:
             console_print("%d objects written to %s.\n", object_count, name);
             return;
     }
@@ -46,20 +66,14 @@ void save_field(const FieldObject* slots, int16_t object_count, AnswerStream& in
 void load_field(Field& field, AnswerStream& in) {
     char name[FILE_NAME_SIZE];
     if (!ask_file_name(name, in)) return;
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) {
+    // Records beyond the room are not read. A read error ends the block;
+    // the whole records before it count.
+    const FieldFileContents read = read_field_file(name, field.slots + field.object_count,
+                                                   FIELD_CAPACITY - field.object_count);
+    if (read.status == FIELD_FILE_CANNOT_OPEN) {
         console_print("Couldn't open file.\n");
         return;
     }
-    // Records beyond the room are not read. A read error or the end of the
-    // file ends the block; the whole records before it count.
-    FieldImage image;
-    std::size_t room = static_cast<std::size_t>(FIELD_CAPACITY - field.object_count);
-    std::size_t read = std::fread(image, FIELD_RECORD_SIZE, room, file);
-    for (std::size_t i = 0; i < read; ++i) {
-        field.slots[field.object_count + i] = decode_record(image + i * FIELD_RECORD_SIZE);
-    }
-    field.object_count = static_cast<int16_t>(field.object_count + read);
-    std::fclose(file);
-    console_print("%d objects read from %s.\n", static_cast<int>(read), name);
+    field.object_count = static_cast<int16_t>(field.object_count + read.count);
+    console_print("%d objects read from %s.\n", read.count, name);
 }

@@ -11,16 +11,28 @@
 #include "field/field.h"
 #include "terminal/console.h"
 
-// The result of writing a field file.
-enum FieldFileWrite {
-    FIELD_FILE_WRITTEN,       // every byte handed to the system, the file closed
-    FIELD_FILE_CANNOT_OPEN,   // the file could not be created or cut to length zero
+// The result of reading or writing a field file.
+enum FieldFileStatus {
+    FIELD_FILE_OK,            // read to its end, or every byte written and the file closed
+    FIELD_FILE_CANNOT_OPEN,   // the file could not be opened, created or cut to length zero
+    FIELD_FILE_READ_FAILED,   // a read failed; the whole records before it were decoded
     FIELD_FILE_WRITE_FAILED,  // the write, its flush or the close failed
 };
 
+// What read_field_file found.
+struct FieldFileContents {
+    FieldFileStatus status;
+    int count;      // records decoded into the slots
+    bool complete;  // the file is exactly those records: no more, and no part of one after them
+};
+
+// Reads the whole records of the file at path, at most room of them, into
+// slots[0] to slots[room - 1], in file order. Nothing in them is checked.
+FieldFileContents read_field_file(const char* path, FieldObject* slots, int room);
+
 // Writes slots[0] to slots[count - 1] (count 0 to FIELD_CAPACITY) to the
 // file at path as one block, creating it or cutting it to length zero.
-FieldFileWrite write_field_file(const char* path, const FieldObject* slots, int count);
+FieldFileStatus write_field_file(const char* path, const FieldObject* slots, int count);
 
 // Asks for a file name and writes slots[0] to slots[object_count - 1] to it
 // (object_count 0 to FIELD_CAPACITY), creating the file or cutting it to

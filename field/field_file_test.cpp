@@ -69,6 +69,40 @@ Bytes image_of(const FieldObject& o) {
     return bytes;
 }
 
+TEST(ReadFieldFile, CompleteOnlyWhenTheFileIsWholeRecordsWithinTheRoom) {
+    const struct {
+        const char* name;
+        std::size_t size;
+        int room;
+        int count;
+        bool complete;
+    } cases[] = {
+        {"empty", 0, 20, 0, true},
+        {"one", 68, 20, 1, true},
+        {"full", 20 * 68, 20, 20, true},
+        {"a part of a record after one", 68 + 67, 20, 1, false},
+        {"more than a field", 21 * 68, 20, 20, false},
+        {"exactly the room", 3 * 68, 3, 3, true},
+        {"more than the room", 3 * 68, 2, 2, false},
+        {"no room", 68, 0, 0, false},
+    };
+    const std::string dir = temp_dir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        write_bytes(path, numbered_file(1, c.size));
+        FieldObject slots[FIELD_CAPACITY] = {};
+        const FieldFileContents read = read_field_file(path.c_str(), slots, c.room);
+        EXPECT_EQ(read.status, FIELD_FILE_OK);
+        EXPECT_EQ(read.count, c.count);
+        EXPECT_EQ(read.complete, c.complete);
+        for (int i = 0; i < c.count; ++i) EXPECT_EQ(image_of(slots[i]), numbered_record(1 + i));
+    }
+    FieldObject slots[FIELD_CAPACITY];
+    EXPECT_EQ(read_field_file((dir + "/missing").c_str(), slots, 20).status,
+              FIELD_FILE_CANNOT_OPEN);
+}
+
 TEST(LoadField, AppendsAtMostTheRoomInWholeRecords) {
     const struct {
         const char* name;

@@ -1,11 +1,11 @@
 // Draws sample scenes into their pictures: draw_sample_scenes DIR NAME...
 //
-// For each NAME it reads DIR/NAME.fld with the R command's load_field,
-// draws it with the D command's draw_field into an image data file, and
-// converts that with iskal2png's code into DIR/NAME.png (the image) and
-// DIR/NAME-screen.png (the screen as the viewer shows it). The tracer's own
-// code does the work, with the answers given here and the screen kept in
-// memory; tests/scenes_test.cpp checks that the tracer program, driven at a
+// For each NAME it reads the field file DIR/NAME.fld, draws it with the D
+// command's draw_field into an image data file, and converts that with
+// iskal2png's code into DIR/NAME.png (the image) and DIR/NAME-screen.png
+// (the screen as the viewer shows it). The tracer's own code does the work,
+// with the answers given here and the screen kept in memory;
+// tests/iskal_scenes_test.cpp checks that the tracer program, driven at a
 // terminal, draws exactly these pictures.
 #include <unistd.h>
 
@@ -60,9 +60,13 @@ bool save(const std::string& data, const std::string& png, bool screen) {
 
 bool draw_scene(const std::string& dir, const std::string& name) {
     Field field{};
-    AnswerStream file_name = answer_stream_from_text(dir + "/" + name + ".fld");
-    load_field(field, file_name);
-    if (field.object_count == 0) return false;
+    const std::string scene = dir + "/" + name + ".fld";
+    const FieldFileContents read = read_field_file(scene.c_str(), field.slots, FIELD_CAPACITY);
+    if (read.status != FIELD_FILE_OK || read.count == 0) {
+        std::fprintf(stderr, "draw_sample_scenes: cannot read %s\n", scene.c_str());
+        return false;
+    }
+    field.object_count = static_cast<int16_t>(read.count);
 
     const std::string data = dir + "/." + name + ".dat";
     AnswerStream data_name = answer_stream_from_text(data);

@@ -183,7 +183,7 @@ bool write_scene(const std::string& dir, const Scene& scene) {
     }
     const std::string path = dir + "/" + scene.name + ".fld";
     const bool ok = write_field_file(path.c_str(), scene.objects.data(),
-                                     static_cast<int>(scene.objects.size())) == FIELD_FILE_WRITTEN;
+                                     static_cast<int>(scene.objects.size())) == FIELD_FILE_OK;
     if (!ok) std::fprintf(stderr, "make_sample_scenes: could not write %s\n", path.c_str());
     return ok;
 }
