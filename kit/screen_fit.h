@@ -1,5 +1,5 @@
 // Where the picture goes on the terminal: the largest 4:3 rectangle of
-// whole cells (the shape of the EGA monitor) that fits, centred.
+// whole cells (the shape of the EGA monitor) that fits, centered.
 #pragma once
 
 #include "terminal/terminal_reply.h"

@@ -7,6 +7,16 @@
 
 #include "terminal/keyboard.h"
 
+// The thread that SIGEV_THREAD_ID aims at. The kernel's headers name the
+// field sigev_notify_thread_id, but glibc's <signal.h> (2.36 here) leaves
+// that name out: the field is then reached by its name inside glibc's union,
+// which is part of glibc's ABI, if not of its documented interface.
+#ifdef sigev_notify_thread_id
+#define SIGEV_THREAD_ID_FIELD sigev_notify_thread_id
+#else
+#define SIGEV_THREAD_ID_FIELD _sigev_un._tid
+#endif
+
 namespace {
 
 // Raised by the timer, lowered by the test that asks the keyboard. One
@@ -42,7 +52,7 @@ void key_watch_start(KeyWatch& watch, long period_us) {
     struct sigevent event {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = timer_signal();
-    event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+    event.SIGEV_THREAD_ID_FIELD = static_cast<pid_t>(syscall(SYS_gettid));
     struct itimerspec every {};
     every.it_interval.tv_sec = period_us / 1000000;
     every.it_interval.tv_nsec = period_us % 1000000 * 1000;

@@ -32,7 +32,7 @@ AnswerStream answer_stream_from_text(std::string text);
 bool answer_read_double(AnswerStream& in, double& value);
 
 // "%d": one signed decimal integer into 16 bits. A number outside 16 bits
-// keeps its low 16 bits, as on a 16-bit machine.
+// keeps its low 16 bits: the arithmetic is modulo 2^16.
 bool answer_read_int16(AnswerStream& in, int16_t& value);
 
 // "%s": the next run of non-blank characters, whatever its length.

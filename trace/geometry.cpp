@@ -14,7 +14,7 @@ Vector subtract(Vector a, Vector b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; 
 double intersect_sphere(Vector o, Vector u, Vector center, double radius) {
     Vector d = subtract(center, o);
     double b = -2.0 * dot(d, u);
-    if (b > 0.0) return NO_HIT;  // the centre lies behind the origin
+    if (b > 0.0) return NO_HIT;  // the center lies behind the origin
     double c = dot(d, d) - radius * radius;
     double disc = b * b - 4.0 * c;
     if (disc < 0.0) return NO_HIT;

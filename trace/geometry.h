@@ -27,7 +27,7 @@ struct Hit {
     double distance;  // FAR_DISTANCE with NO_OBJECT
 };
 
-// The nearer root of the unit ray's quadratic, or NO_HIT when the centre lies
+// The nearer root of the unit ray's quadratic, or NO_HIT when the center lies
 // behind O or the ray passes by. A grazing ray hits. From inside the sphere
 // the result is negative; callers treat anything at most MIN_HIT_DISTANCE as
 // no hit. Only the square of the radius counts. U must be of unit length.

@@ -188,8 +188,8 @@ Rgb gather_light(const TraceContext& context, Vector p) {
         if (light.kind != KIND_SPHERE) continue;
         Rgb luminance = light.luminance;
         if (rgb_is_black(luminance)) continue;
-        Vector centre = light.sphere.center;
-        Vector l = {centre.x - p.x, centre.y - p.y, centre.z - p.z};
+        Vector center = light.sphere.center;
+        Vector l = {center.x - p.x, center.y - p.y, center.z - p.z};
         vector_normalize(l);
         // Every object may stand in the way, the light itself and the
         // object p lies on included; d reaches the light's surface.

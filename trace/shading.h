@@ -16,9 +16,9 @@ inline constexpr double LIGHT_BACKOFF = 0.01;
 inline constexpr int16_t CHANNEL_MAX = 255;
 
 // The direct light reaching p: the luminance of every luminous sphere whose
-// surface is the first thing met on the line from p toward its centre,
+// surface is the first thing met on the line from p toward its center,
 // dimmed by the distance to that surface. Lights count in index order. A
-// light whose centre is p itself lies in a NaN direction and counts nothing.
+// light whose center is p itself lies in a NaN direction and counts nothing.
 Rgb gather_light(const TraceContext& context, Vector p);
 
 // The colour, not yet clamped, seen along the ray from o in direction u (any
