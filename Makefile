@@ -1,40 +1,76 @@
 # The two commands a user needs: `make run` and `make test`. Each one first
-# installs whatever the machine lacks, then builds what it runs.
+# installs whatever the machine lacks, then builds what it needs. They build
+# in folders of their own (the programs in build/, the test suite in
+# build-test/), and each build holds a lock on its folder, so both commands
+# may run at once, and a second run of either waits for the first.
 
 BUILD      ?= build
+BUILD_TEST ?= build-test
 BUILD_SAN  ?= build-sanitize
+BUILD_CLANG ?= build-clang
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# CI sets this: every warning is an error there.
+WERROR     ?= OFF
 
-.PHONY: run test test-sanitize build build-sanitize deps format format-check bench clean
+PROGRAMS = iskal showiskal iskal2png
 
-run: build
-	$(BUILD)/bin/iskal
+.PHONY: run programs test test-sanitize test-clang build-test build-sanitize build-clang \
+        deps deps-test deps-ci format format-check bench clean
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+run: programs
+	@$(BUILD)/bin/iskal
+
+# The three programs only, quietly: the build's output is shown when it fails.
+programs: deps
+	@mkdir -p $(BUILD)
+	@echo "Building iskal, showiskal and iskal2png in $(BUILD)/ ..."
+	@flock $(BUILD)/.lock sh -c '\
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >$(BUILD)/build.log 2>&1 && \
+	  cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) >>$(BUILD)/build.log 2>&1' \
+	  || { cat $(BUILD)/build.log; echo "The build failed; its output is above and in $(BUILD)/build.log."; exit 1; }
+
+test: build-test
+	cd $(BUILD_TEST) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 300
 
 test-sanitize: build-sanitize
-	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_SAN) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 600
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DISKAL_TESTS=ON -DISKAL_BENCHMARKS=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+test-clang: build-clang
+	cd $(BUILD_CLANG) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 300
 
-build-sanitize: deps
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DISKAL_SANITIZE=ON -DISKAL_TESTS=ON >/dev/null
-	cmake --build $(BUILD_SAN) -j $(JOBS)
+# configure_and_build(folder, cmake options): one build folder, under its lock.
+define configure_and_build
+	@mkdir -p $(1)
+	flock $(1)/.lock sh -c 'cmake -S . -B $(1) -DISKAL_TESTS=ON -DISKAL_WERROR=$(WERROR) $(2) >/dev/null && \
+	  cmake --build $(1) -j $(JOBS)'
+endef
+
+build-test: deps-test
+	$(call configure_and_build,$(BUILD_TEST),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DISKAL_BENCHMARKS=ON)
+
+build-sanitize: deps-test
+	$(call configure_and_build,$(BUILD_SAN),-DCMAKE_BUILD_TYPE=Debug -DISKAL_SANITIZE=ON)
+
+build-clang: deps-ci
+	$(call configure_and_build,$(BUILD_CLANG),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++)
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps programs
 
-bench: build
-	$(BUILD)/bench/trace_bench
+deps-test:
+	@scripts/install-deps test
+
+deps-ci:
+	@scripts/install-deps ci
+
+bench: build-test
+	$(BUILD_TEST)/bench/trace_bench
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-format-check:
+format-check: deps-ci
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_TEST) $(BUILD_SAN) $(BUILD_CLANG)
