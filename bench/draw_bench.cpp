@@ -34,6 +34,7 @@
 #include "render/primary_ray.h"
 #include "render/render.h"
 #include "terminal/keyboard.h"
+#include "testing/temp_dir.h"
 #include "trace/trace.h"
 
 namespace {
@@ -247,10 +248,10 @@ int main(int argc, char** argv) {
     std::printf("%s: %d objects\n", path, field.object_count);
     std::fflush(stdout);
 
-    char work_name[] = "/tmp/iskal-draw-bench-XXXXXX";
-    if (mkdtemp(work_name) == nullptr) return 1;
-    const std::string work = work_name;
-    const std::string picture = work + "/picture.img";
+    // The data file, the answers and the report, removed at the end.
+    const TempDir work_dir("iskal-draw-bench-");
+    const std::string& work = work_dir.path();
+    const std::string picture = work_dir.file("picture.img");
     const char* term = std::getenv("TERM");
     if (term == nullptr || std::strcmp(term, "dumb") == 0) setenv("TERM", "xterm-256color", 1);
 
@@ -282,9 +283,5 @@ int main(int argc, char** argv) {
     close(master);
     std::ifstream report(work + "/report");
     std::printf("%s", std::string(std::istreambuf_iterator<char>(report), {}).c_str());
-    for (const char* name : {"/picture.img", "/answers", "/report"}) {
-        std::remove((work + name).c_str());
-    }
-    rmdir(work.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "field/record.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string temp_dir() {
-    char path[] = "/tmp/iskal-field-XXXXXX";
-    EXPECT_NE(mkdtemp(path), nullptr);
-    return path;
-}
 
 Bytes read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,7 +81,8 @@ TEST(ReadFieldFile, CompleteOnlyWhenTheFileIsWholeRecordsWithinTheRoom) {
         {"more than the room", 3 * 68, 2, 2, false},
         {"no room", 68, 0, 0, false},
     };
-    const std::string dir = temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir + "/" + c.name;
@@ -121,7 +117,8 @@ TEST(LoadField, AppendsAtMostTheRoomInWholeRecords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = temp_dir() + "/in.fld";
+        const TempDir temp;
+        std::string path = temp.file("in.fld");
         Bytes file = numbered_file(100, c.file_size);
         write_bytes(path, file);
         Field field{};
@@ -149,7 +146,8 @@ TEST(LoadField, AppendsAtMostTheRoomInWholeRecords) {
 }
 
 TEST(LoadField, TheSameFileTwiceHoldsItsObjectsTwice) {
-    std::string path = temp_dir() + "/two.fld";
+    const TempDir temp;
+    std::string path = temp.file("two.fld");
     write_bytes(path, numbered_file(1, 2 * 68));
     Field field{};
     AnswerStream in = answer_stream_from_text(path + " " + path);
@@ -163,7 +161,8 @@ TEST(LoadField, TheSameFileTwiceHoldsItsObjectsTwice) {
 }
 
 TEST(LoadField, FilesThatCannotBeRead) {
-    std::string dir = temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     const struct {
         const char* name;
         std::string answers;
@@ -195,7 +194,8 @@ TEST(SaveField, WritesTheFieldAsOneFileOfRecords) {
     for (int i = 0; i < FIELD_CAPACITY; ++i) slots[i] = decode_record(numbered_record(i).data());
     for (int count : {0, 1, 2, 20}) {
         SCOPED_TRACE(count);
-        std::string path = temp_dir() + "/out.fld";
+        const TempDir temp;
+        std::string path = temp.file("out.fld");
         write_bytes(path, Bytes(1000, 0x77));  // an existing file is cut to length zero
         AnswerStream in = answer_stream_from_text(path);
         testing::internal::CaptureStdout();
@@ -208,7 +208,8 @@ TEST(SaveField, WritesTheFieldAsOneFileOfRecords) {
 
 TEST(SaveField, Failures) {
     FieldObject slots[FIELD_CAPACITY] = {};
-    std::string dir = temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     const struct {
         const char* name;
         std::string answers;

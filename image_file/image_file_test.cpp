@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -22,16 +24,10 @@ constexpr std::size_t FULL_LENGTH = 168256;  // 256 + 3 x 320 x 175
 
 class ImageFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/image-file-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const std::string& name) const { return temp.file(name); }
 
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    std::string dir;
+    const TempDir temp;
+    const std::string dir = temp.path();
 };
 
 Bytes read_all(const std::string& name) {

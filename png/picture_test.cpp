@@ -6,19 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
-#include "testing/pty_session.h"
+#include "testing/temp_dir.h"
 
 namespace {
-
-struct TempDir {
-    std::string path = make_temp_dir();
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 // Writes a file of exactly these bytes.
 void write_bytes(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -56,7 +50,7 @@ std::string hex(const Picture& p, int x, int y) {
 
 TEST(PictureFromSamples, RowZeroIsTheBottomRow) {
     TempDir dir;
-    const std::string name = dir.path + "/small.dat";
+    const std::string name = dir.path() + "/small.dat";
     // 3 x 2: row 0 is 01 02 03 | 04 05 06 | 07 08 09, row 1 is 0A ... 12.
     std::vector<uint8_t> samples;
     for (int i = 1; i <= 18; ++i) samples.push_back(static_cast<uint8_t>(i));
@@ -76,7 +70,7 @@ TEST(PictureFromSamples, RowZeroIsTheBottomRow) {
 
 TEST(PictureFromSamples, MissingSamplesAreBlack) {
     TempDir dir;
-    const std::string name = dir.path + "/short.dat";
+    const std::string name = dir.path() + "/short.dat";
     // 2 x 2 with four sample bytes: pixel (0, 0) whole, (1, 0) only its red.
     write_bytes(name, image_bytes(2, 2, {0xFF, 0x80, 0x40, 0x20}));
     ImageFile* file = open_image(name);
@@ -102,7 +96,7 @@ TEST(PictureFromSamples, SizesWithoutAPicture) {
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        const std::string name = dir.path + "/odd.dat";
+        const std::string name = dir.path() + "/odd.dat";
         write_bytes(name, image_bytes(c.width, c.height, {}));
         ImageFile* file = open_image(name);
         ASSERT_NE(file, nullptr);
@@ -130,7 +124,7 @@ std::vector<uint8_t> full_image(const std::vector<Pixel>& pixels) {
 
 TEST(PictureFromScreen, CellsInThePaletteColours) {
     TempDir dir;
-    const std::string name = dir.path + "/cells.dat";
+    const std::string name = dir.path() + "/cells.dat";
     // (10, 5) at levels red 3, green 6, blue 1 lights kit pixels (20, 10) in
     // colour 7, (21, 10) in 14, (20, 11) in 10 and (21, 11) in 6; the cell
     // of (319, 174) in white covers (638, 348) to (639, 349).
@@ -154,7 +148,7 @@ TEST(PictureFromScreen, CellsInThePaletteColours) {
 
 TEST(PictureFromScreen, ShowsOnlyWhatTheViewerReads) {
     TempDir dir;
-    const std::string name = dir.path + "/part.dat";
+    const std::string name = dir.path() + "/part.dat";
     // A white image of 100 x 50 fills kit pixels x 0 to 199, y 0 to 99.
     write_bytes(name, image_bytes(100, 50, std::vector<uint8_t>(3 * 100 * 50, 0xFF)));
     ImageFile* file = open_image(name);
@@ -169,7 +163,7 @@ TEST(PictureFromScreen, ShowsOnlyWhatTheViewerReads) {
 
 TEST(PictureFromScreen, AFileWithoutPixelsIsBlack) {
     TempDir dir;
-    const std::string name = dir.path + "/empty.dat";
+    const std::string name = dir.path() + "/empty.dat";
     write_bytes(name, image_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, {}));
     ImageFile* file = open_image(name);
     ASSERT_NE(file, nullptr);

@@ -10,17 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "testing/pty_session.h"
 #include "testing/read_png.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    std::string path = make_temp_dir();
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // 2 x 2: red, green on top; blue, white below.
 Picture four_colours() {
@@ -39,7 +34,7 @@ std::vector<std::string> entries(const std::string& dir) {
 
 TEST(SavePng, ReadsBackPixelForPixel) {
     TempDir dir;
-    const std::string name = dir.path + "/four.png";
+    const std::string name = dir.path() + "/four.png";
     const SaveResult result = save_png(name.c_str(), four_colours());
     ASSERT_EQ(result.status, SAVE_OK);
     const PngPixels png = read_png(name);
@@ -51,12 +46,12 @@ TEST(SavePng, ReadsBackPixelForPixel) {
     EXPECT_EQ(png.at(0, 1), "0000FF");
     EXPECT_EQ(png.at(1, 1), "FFFFFF");
     // Nothing else is left in the folder.
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"four.png"});
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"four.png"});
 }
 
 TEST(SavePng, ReplacesAnOlderFileWithTheUsualPermissions) {
     TempDir dir;
-    const std::string name = dir.path + "/old.png";
+    const std::string name = dir.path() + "/old.png";
     std::ofstream(name) << "not a png";
     const mode_t mask = umask(022);
     const SaveResult result = save_png(name.c_str(), four_colours());
@@ -70,24 +65,24 @@ TEST(SavePng, ReplacesAnOlderFileWithTheUsualPermissions) {
 
 TEST(SavePng, AFolderThatIsNotThereGetsNoFile) {
     TempDir dir;
-    const std::string name = dir.path + "/missing/out.png";
+    const std::string name = dir.path() + "/missing/out.png";
     const SaveResult result = save_png(name.c_str(), four_colours());
     EXPECT_EQ(result.status, SAVE_CANNOT_CREATE);
     EXPECT_EQ(result.error, ENOENT);
-    EXPECT_TRUE(entries(dir.path).empty());
+    EXPECT_TRUE(entries(dir.path()).empty());
 }
 
 TEST(SavePng, ANameThatCannotBeReplacedLeavesNothingBehind) {
     TempDir dir;
     // A directory (with something in it) cannot be replaced by a file: the
     // PNG is complete under its temporary name, but the rename fails.
-    const std::string name = dir.path + "/taken";
+    const std::string name = dir.path() + "/taken";
     fs::create_directory(name);
     std::ofstream(name + "/keep") << "x";
     const SaveResult result = save_png(name.c_str(), four_colours());
     EXPECT_EQ(result.status, SAVE_FAILED);
     EXPECT_NE(result.error, 0);
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"taken"});
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_TRUE(fs::is_directory(name));
 }
 

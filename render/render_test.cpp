@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,6 +18,7 @@
 
 #include "kit/kit.h"
 #include "testing/stand_ins.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -31,20 +31,6 @@ constexpr long CELLS = 320L * 175;
 
 const std::string QUESTION = "Do you want to create a data file for this image? ";
 const std::string NAME_PROMPT = "Name of the data file? ";
-
-// A fresh directory for one test, removed with everything in it at the
-// end of the test.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/iskal-draw-XXXXXX";
-        EXPECT_NE(mkdtemp(name), nullptr);
-        path = name;
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
 
 Bytes read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -240,7 +226,7 @@ TEST(DrawField, YesStoresTheWholePicture) {
     for (const char* answer : {"y", "Y"}) {
         SCOPED_TRACE(answer);
         const TempDir temp;
-        const std::string& dir = temp.path;
+        const std::string& dir = temp.path();
         const std::string name = dir + "/picture.img";
         ScreenKit kit;
         const Drawing d = draw(kit, answer, 0, name + " next", name);
@@ -275,7 +261,7 @@ TEST(DrawField, EveryOtherAnswerDrawsWithoutFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TempDir temp;
-        const std::string& dir = temp.path;
+        const std::string& dir = temp.path();
         ScreenKit kit;
         const Drawing d = draw(kit, c.keys, 0, dir + "/picture.img", dir + "/picture.img");
         EXPECT_EQ(d.output, QUESTION + c.shown + "\n");
@@ -291,7 +277,7 @@ TEST(DrawField, KeyWaitingBeforeTheFirstPixelDrawsNothing) {
     // The answer came as the first of three codes (a function key, say):
     // the other two are waiting when the drawing begins.
     const TempDir temp;
-    const std::string& dir = temp.path;
+    const std::string& dir = temp.path();
     const std::string name = dir + "/empty.img";
     ScreenKit kit;
     const Drawing d = draw(kit, "yOP", 0, name, name);
@@ -316,7 +302,7 @@ TEST(DrawField, KeyDuringTheDrawingStopsBeforeTheNextPixel) {
     // The first pass makes 3,568 keyless tests up to the test of (1, 0),
     // then one before each pixel: the key comes after (17, 0).
     const TempDir temp;
-    const std::string& dir = temp.path;
+    const std::string& dir = temp.path();
     const std::string name = dir + "/stopped.img";
     ScreenKit kit;
     // Each cell is shown only once its pixel is in the file.
@@ -370,7 +356,7 @@ TEST(DrawField, EightKitCallsAPixel) {
 
 TEST(DrawField, FileThatCannotBeMadeEndsTheCommand) {
     const TempDir temp;
-    const std::string& dir = temp.path;
+    const std::string& dir = temp.path();
     const std::string missing = dir + "/no/such/place.img";
     const std::string too_long = dir + "/" + std::string(79 - dir.size(), 'n');  // 80 characters
     const struct {
@@ -401,7 +387,7 @@ TEST(DrawField, FileThatCannotBeMadeEndsTheCommand) {
 
 TEST(DrawField, NameOf79CharactersIsUsed) {
     const TempDir temp;
-    const std::string& dir = temp.path;
+    const std::string& dir = temp.path();
     const std::string longest = dir + "/" + std::string(78 - dir.size(), 'n');
     ASSERT_EQ(longest.size(), 79u);
     ScreenKit kit;
@@ -414,7 +400,7 @@ TEST(DrawField, NoRoomForTheFile) {
     // A file-size limit below the image's length makes the reservation
     // fail for real.
     const TempDir temp;
-    const std::string& dir = temp.path;
+    const std::string& dir = temp.path();
     const std::string name = dir + "/big.img";
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

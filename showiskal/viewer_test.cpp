@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "display/image_rows.h"
 #include "image_file/image_file.h"
 #include "testing/stand_ins.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -97,13 +97,6 @@ uint8_t sample_at(long i) {
 
 class Viewer : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/viewer-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     // Writes an image file with the given header sizes and pixel_count
     // pixels (sample_at), then one odd byte if asked.
     std::string write_image(int16_t width, int16_t height, long pixel_count,
@@ -124,7 +117,8 @@ class Viewer : public testing::Test {
         return name;
     }
 
-    std::string dir;
+    const TempDir temp;
+    const std::string dir = temp.path();
 };
 
 ImageFile* open_image(const std::string& name) {

@@ -1,7 +1,6 @@
 #include "testing/pty_session.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -207,30 +206,4 @@ std::string describe_modes(const struct termios& m) {
     std::snprintf(text, sizeof text, "iflag %o oflag %o cflag %o lflag %o min %d time %d",
                   m.c_iflag, m.c_oflag, m.c_cflag, m.c_lflag, m.c_cc[VMIN], m.c_cc[VTIME]);
     return text;
-}
-
-namespace {
-
-std::vector<std::string>& temp_dirs() {
-    static std::vector<std::string> dirs;
-    return dirs;
-}
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-void remove_temp_dirs() {
-    for (const std::string& dir : temp_dirs()) {
-        nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-}
-
-}  // namespace
-
-std::string make_temp_dir() {
-    char path[] = "/tmp/iskal-test-XXXXXX";
-    if (mkdtemp(path) == nullptr) return "/tmp";
-    // Removed with everything in it when the test program ends.
-    if (temp_dirs().empty()) std::atexit(remove_temp_dirs);
-    temp_dirs().push_back(path);
-    return path;
 }

@@ -58,6 +58,3 @@ void pty_close(PtySession& session);
 
 // The modes that a well-behaved program must give back, as comparable text.
 std::string describe_modes(const struct termios& modes);
-
-// A fresh empty directory for one test, removed when the test program ends.
-std::string make_temp_dir();

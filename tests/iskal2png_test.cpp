@@ -18,6 +18,7 @@
 #include "image_file/image_file.h"
 #include "testing/pty_session.h"
 #include "testing/read_png.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 
@@ -26,11 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string USAGE = "Usage: iskal2png [--screen] DATAFILE PNGFILE\n";
-
-struct TempDir {
-    std::string path = make_temp_dir();
-    ~TempDir() { fs::remove_all(path); }
-};
 
 struct Outcome {
     int status = -1;  // the exit status, or -1 when the program did not exit
@@ -45,8 +41,8 @@ std::string file_text(const std::string& name) {
 
 // Runs iskal2png with these arguments, with no terminal and no input.
 Outcome run(const TempDir& dir, const std::vector<std::string>& args) {
-    const std::string out = dir.path + "/.stdout";
-    const std::string err = dir.path + "/.stderr";
+    const std::string out = dir.path() + "/.stdout";
+    const std::string err = dir.path() + "/.stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -76,7 +72,7 @@ Outcome run(const TempDir& dir, const std::vector<std::string>& args) {
 // pixel (0, 0) red (255, 0, 0), (319, 0) green (0, 200, 0) and (0, 174)
 // white (255, 255, 255).
 std::string traced_image(const TempDir& dir) {
-    const std::string name = dir.path + "/traced.dat";
+    const std::string name = dir.path() + "/traced.dat";
     ImageFile* file = nullptr;
     EXPECT_EQ(image_file_create(name.c_str(), 320, 175, &file), IMAGE_FILE_OK);
     image_file_put_pixel(file, 0, 0, Rgb{255, 0, 0});
@@ -88,7 +84,7 @@ std::string traced_image(const TempDir& dir) {
 
 TEST(Iskal2png, ImageOneByOneWithRowZeroAtTheBottom) {
     TempDir dir;
-    const std::string png = dir.path + "/traced.png";
+    const std::string png = dir.path() + "/traced.png";
     const Outcome r = run(dir, {traced_image(dir), png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -104,7 +100,7 @@ TEST(Iskal2png, ImageOneByOneWithRowZeroAtTheBottom) {
 
 TEST(Iskal2png, ScreenAsTheViewerShowsIt) {
     TempDir dir;
-    const std::string png = dir.path + "/screen.png";
+    const std::string png = dir.path() + "/screen.png";
     const Outcome r = run(dir, {"--screen", traced_image(dir), png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -153,20 +149,20 @@ TEST(Iskal2png, CommandLinesItDoesNotTake) {
 
 TEST(Iskal2png, AMissingFile) {
     TempDir dir;
-    const std::string png = dir.path + "/out.png";
-    const Outcome r = run(dir, {dir.path + "/missing.dat", png});
+    const std::string png = dir.path() + "/out.png";
+    const Outcome r = run(dir, {dir.path() + "/missing.dat", png});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "iskal2png: cannot read " + dir.path + "/missing.dat: No such file or directory\n");
+              "iskal2png: cannot read " + dir.path() + "/missing.dat: No such file or directory\n");
     EXPECT_FALSE(fs::exists(png));
 }
 
 TEST(Iskal2png, AFileThatIsNoImageFile) {
     TempDir dir;
     // A field file: its first bytes are a kind, not the magic 5C 01.
-    const std::string name = dir.path + "/scene.fld";
+    const std::string name = dir.path() + "/scene.fld";
     std::ofstream(name, std::ios::binary) << std::string(68, '\0');
-    const std::string png = dir.path + "/out.png";
+    const std::string png = dir.path() + "/out.png";
     for (const char* mode : {"", "--screen"}) {
         SCOPED_TRACE(mode);
         std::vector<std::string> args = {name, png};
@@ -186,12 +182,12 @@ TEST(Iskal2png, AShortFileShowsItsMissingPixelsBlack) {
     // the 168,256, so 166,560 short.
     std::string bytes = file_text(traced_image(dir)).substr(0, 256 + 3 * 480);
     bytes[256 + 3 * 400] = '\x90';  // red 144 at (80, 1)
-    const std::string name = dir.path + "/short.dat";
+    const std::string name = dir.path() + "/short.dat";
     std::ofstream(name, std::ios::binary) << bytes;
     const std::string note = "iskal2png: " + name +
                              " ends 166560 bytes short of its 320 x 175 pixels; the missing "
                              "pixels are black\n";
-    const std::string png = dir.path + "/short.png";
+    const std::string png = dir.path() + "/short.png";
     Outcome r = run(dir, {name, png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, note);
@@ -214,21 +210,21 @@ TEST(Iskal2png, AShortFileShowsItsMissingPixelsBlack) {
 TEST(Iskal2png, AnOutputThatCannotBeWritten) {
     TempDir dir;
     const std::string data = traced_image(dir);
-    const std::string png = dir.path + "/no/such/folder/out.png";
+    const std::string png = dir.path() + "/no/such/folder/out.png";
     Outcome r = run(dir, {data, png});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "iskal2png: cannot write " + png + ": No such file or directory\n");
 
     // A name taken by a directory: the finished PNG cannot be renamed to it,
     // and no temporary file is left behind.
-    const std::string taken = dir.path + "/taken";
+    const std::string taken = dir.path() + "/taken";
     fs::create_directory(taken);
     std::ofstream(taken + "/keep") << "x";
     r = run(dir, {"--screen", data, taken});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("iskal2png: cannot write " + taken + ": ", 0), 0u) << r.err;
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"taken", "traced.dat"}));
 }
@@ -237,9 +233,9 @@ TEST(Iskal2png, NeverReplacesItsOwnDataFile) {
     TempDir dir;
     const std::string data = traced_image(dir);
     const std::string before = file_text(data);
-    const Outcome r = run(dir, {data, dir.path + "/./traced.dat"});
+    const Outcome r = run(dir, {data, dir.path() + "/./traced.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "iskal2png: " + dir.path +
+    EXPECT_EQ(r.err, "iskal2png: " + dir.path() +
                          "/./traced.dat would replace the data file it is made from\n");
     EXPECT_EQ(file_text(data), before);
 }

@@ -18,6 +18,7 @@
 #include "files/byte_order.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ Bytes mirrors_file() {
 // The tracer on its terminal, with a field loaded by R from field.fld and
 // the Draw command's question answered with y: it draws into picture.img.
 struct Session {
-    std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string dir = temp.path();
     std::string out_file = dir + "/out";
     std::string image = dir + "/picture.img";
     PtySession s;

@@ -16,6 +16,7 @@
 
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -186,13 +187,15 @@ TEST(FieldEditor, EntryAndListing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string dir = make_temp_dir();
+        const TempDir temp;
+        const std::string& dir = temp.path();
         EXPECT_EQ(run_with_keys(dir, c.answers, c.keys), c.out);
     }
 }
 
 TEST(FieldEditor, AFullFieldRefusesSAndPWithoutReading) {
-    std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     write_bytes(dir + "/full.fld", numbered_file(20));
     // After the refusals the next answer is still the next one in the file.
     EXPECT_EQ(run_with_keys(dir, "full.fld\nnext.fld\n", "rspwx"),
@@ -203,7 +206,8 @@ TEST(FieldEditor, AFullFieldRefusesSAndPWithoutReading) {
 }
 
 TEST(FieldEditor, WriteThenReadInAFreshRun) {
-    std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     EXPECT_EQ(run_with_keys(dir, SPHERE_ANSWERS + PLANE_ANSWERS + "scene.fld\n", "spwx"),
               turn(0) + SPHERE_PROMPTS + turn(1) + PLANE_PROMPTS + turn(2) +
                   "Filename? 2 objects written to scene.fld.\n" + turn(2));
@@ -246,7 +250,8 @@ TEST(FieldEditor, EveryByteOfAFileSurvivesReadAndWrite) {
     Bytes none = numbered_record(5), unknown = numbered_record(6);
     none[0] = 0;
     unknown[0] = 7;
-    std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     write_bytes(dir + "/fixture.fld", concat({sphere, none, unknown}));
 
     EXPECT_EQ(run_with_keys(dir, "fixture.fld\ncopy.fld\n", "rlwx"),
@@ -264,7 +269,8 @@ TEST(FieldEditor, EveryByteOfAFileSurvivesReadAndWrite) {
 }
 
 TEST(FieldEditor, ReadAppendsAtMostTheRoomInWholeRecords) {
-    std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     write_bytes(dir + "/seventeen.fld", numbered_file(17));
     Bytes five;
     for (int i = 0; i < 5; ++i) five = concat({five, numbered_record(100 + i)});
@@ -294,7 +300,8 @@ TEST(FieldEditor, NamesLongerThan79CharactersAreRefused) {
     const std::string too_long(80, 'n');
     const std::string cut_short = too_long.substr(0, 79);
     const std::string longest(79, 'b');
-    std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     // Were the name cut short, R would read this file and W would empty it.
     write_bytes(dir + "/" + cut_short, numbered_file(1));
     const std::string refusal = "Filename? File name too long: at most 79 characters.\n";
@@ -331,7 +338,8 @@ struct ScopedFileSizeLimit {
 };
 
 TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
-    std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     write_bytes(dir + "/one.fld", numbered_file(1));
     std::string answers = "one.fld small.fld /dev/full one.fld large.fld\n";
     write_bytes(dir + "/answers", Bytes(answers.begin(), answers.end()));
@@ -376,7 +384,8 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
 TEST(FieldEditor, AnswersAndKeysFromTheSameTerminal) {
     // Standard input is the terminal too: the answers are typed as lines,
     // which the terminal echoes, and the keys as single keystrokes.
-    std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = dir});
     struct termios before = pty_modes(s);
     ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));

@@ -18,6 +18,7 @@
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/read_png.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
         const PngPixels picture = read_png(std::string(SCENES_DIR) + "/" + name + ".png");
         ASSERT_TRUE(picture.ok);
 
-        const std::string dir = make_temp_dir();
+        const TempDir temp;
+        const std::string& dir = temp.path();
         std::ofstream(dir + "/answers") << scene << "\n" << name << ".dat\n";
         const std::string out = dir + "/out";
         const std::string data = dir + "/" + name + ".dat";
@@ -153,12 +155,12 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
         const PngPixels kept = read_png(std::string(SCENES_DIR) + "/" + name + "-screen.png");
         EXPECT_TRUE(screen.ok && kept.ok);
         EXPECT_TRUE(screen.rgb == kept.rgb) << "run draw_sample_scenes";
-        fs::remove_all(dir);
     }
 }
 
 TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
-    const std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     const std::string scene = std::string(SCENES_DIR) + "/shadow.fld";
     std::ofstream(dir + "/answers") << scene << "\n";
     const std::string out = dir + "/out";
@@ -190,13 +192,13 @@ TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
                                   "Radius = 650.000000\n"),
               std::string::npos)
         << file_text(out);
-    fs::remove_all(dir);
 }
 
 TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
     // The answers of the README's first session, typed at P, S and S, and
     // the name given to W.
-    const std::string dir = make_temp_dir();
+    const TempDir temp;
+    const std::string& dir = temp.path();
     std::ofstream(dir + "/answers") << "0 1 0\n0 -1100 0\n90 90 90\n0 0 0\n0 0 0\n"
                                     << "-200 -450 -600\n650\n100 100 100\n0 0 0\n0 0 0\n"
                                     << "1700 1500 600\n120\n0 0 0\n0 0 0\n480 470 420\n"
@@ -230,7 +232,6 @@ TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     pty_close(s);
     EXPECT_EQ(file_text(dir + "/first.fld"), file_text(std::string(SCENES_DIR) + "/shadow.fld"));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "field/field.h"
 #include "files/byte_order.h"
-#include "testing/pty_session.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -33,16 +33,18 @@ std::set<std::string> field_files(const fs::path& dir) {
     return names;
 }
 
-std::string written_scenes() {
-    const std::string dir = make_temp_dir();
-    const std::string command = std::string(MAKE_SAMPLE_SCENES) + " " + dir;
+// A fresh directory with the files that make_sample_scenes writes.
+TempDir written_scenes() {
+    TempDir dir;
+    const std::string command = std::string(MAKE_SAMPLE_SCENES) + " " + dir.path();
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     return dir;
 }
 
 TEST(SceneFiles, CommittedFilesAreWhatTheGeneratorWrites) {
-    const std::string dir = written_scenes();
+    const TempDir written = written_scenes();
+    const std::string& dir = written.path();
     const std::set<std::string> names = field_files(SCENES_DIR);
     EXPECT_EQ(field_files(dir), names);
     EXPECT_GE(names.size(), 6u);
@@ -51,7 +53,6 @@ TEST(SceneFiles, CommittedFilesAreWhatTheGeneratorWrites) {
         EXPECT_EQ(file_bytes(fs::path(dir) / name), file_bytes(fs::path(SCENES_DIR) / name))
             << "run make_sample_scenes scenes/ again";
     }
-    fs::remove_all(dir);
 }
 
 TEST(SceneFiles, EveryFileIsAFieldOfSpheresAndPlanes) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/pty_session.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -48,8 +48,18 @@ bool wait_until(const std::function<bool()>& done) {
     return done();
 }
 
+// A tmux server of the test's own, its socket in a fresh directory. The
+// server is killed when the test ends, however it ends, before the
+// directory goes.
 struct Tmux {
-    std::string socket;
+    const TempDir dir;
+    const std::string socket = dir.file("tmux");
+
+    Tmux() = default;
+    ~Tmux() { (*this)("kill-server"); }
+    Tmux(const Tmux&) = delete;
+    Tmux& operator=(const Tmux&) = delete;
+
     std::string operator()(const std::string& arguments) const {
         return run("tmux -S '" + socket + "' " + arguments + " 2>/dev/null");
     }
@@ -66,7 +76,7 @@ bool has(const std::string& line, const char* colour) {
 
 TEST(ScreenTmux, PaneShowsTheQuadrantsAndIsGivenBack) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    Tmux tmux{make_temp_dir() + "/tmux"};
+    Tmux tmux;
     tmux("-f /dev/null new-session -d -x 80 -y 24 '" + std::string(SCREEN_PROBE) + "; sleep 60'");
     auto modes = [&] { return tmux("display -p '#{alternate_on} #{cursor_flag}'"); };
     std::vector<std::string> screen;
@@ -91,12 +101,11 @@ TEST(ScreenTmux, PaneShowsTheQuadrantsAndIsGivenBack) {
     });
     EXPECT_TRUE(left) << tmux("capture-pane -p");
     EXPECT_EQ(modes(), "0 1\n");  // the normal screen, the cursor shown
-    tmux("kill-server");
 }
 
 TEST(ScreenTmux, ResizedPaneIsGivenBackClean) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    Tmux tmux{make_temp_dir() + "/tmux"};
+    Tmux tmux;
     tmux("-f /dev/null new-session -d -x 80 -y 24 'echo before; " + std::string(SCREEN_PROBE) +
          "; sleep 60'");
     auto screen_has = [&](const char* text) {
@@ -121,7 +130,6 @@ TEST(ScreenTmux, ResizedPaneIsGivenBackClean) {
         SCOPED_TRACE(row);
         EXPECT_EQ(screen[row], "");
     }
-    tmux("kill-server");
 }
 
 }  // namespace

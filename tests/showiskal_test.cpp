@@ -16,6 +16,7 @@
 #include "image_file/image_file.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ const std::string USAGE = "Usage: SHOWISKAL filename\n";
 
 class ViewerProgram : public testing::Test {
   protected:
-    void SetUp() override { dir = make_temp_dir(); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     // Starts the viewer in the test's directory with these arguments.
     PtySession start(const std::vector<std::string>& arguments) {
         std::vector<std::string> argv = {SHOWISKAL_PROGRAM};
@@ -65,7 +63,8 @@ class ViewerProgram : public testing::Test {
         image_file_close(file);
     }
 
-    std::string dir;
+    const TempDir temp;
+    const std::string dir = temp.path();
 };
 
 // Whether the program is still running after a short while; if it has
