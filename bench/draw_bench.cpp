@@ -24,8 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bench/scene.h"
@@ -34,6 +32,7 @@
 #include "render/primary_ray.h"
 #include "render/render.h"
 #include "terminal/keyboard.h"
+#include "testing/byte_file.h"
 #include "testing/temp_dir.h"
 #include "trace/trace.h"
 
@@ -141,10 +140,9 @@ double time_scripted_drawing(const Field& field, bool ask_terminal, bool with_fi
 int run_drawings(const Drawer& d, int drawings, const std::string& work, std::FILE* out) {
     // Every drawing reads the data file's name from standard input.
     const std::string answers_path = work + "/answers";
-    {
-        std::ofstream answers(answers_path);
-        for (int i = 0; i < 3 * drawings; ++i) answers << d.picture << "\n";
-    }
+    std::string names;
+    for (int i = 0; i < 3 * drawings; ++i) names += d.picture + "\n";
+    write_text(answers_path, names);
     int answers = open(answers_path.c_str(), O_RDONLY);
     int null = open("/dev/null", O_WRONLY);
     if (answers < 0 || null < 0) return 1;
@@ -281,7 +279,6 @@ int main(int argc, char** argv) {
     int status = 0;
     waitpid(pid, &status, 0);
     close(master);
-    std::ifstream report(work + "/report");
-    std::printf("%s", std::string(std::istreambuf_iterator<char>(report), {}).c_str());
+    std::printf("%s", read_text(work + "/report").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "testing/byte_file.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -29,17 +29,6 @@ class ImageFileTest : public testing::Test {
     const TempDir temp;
     const std::string dir = temp.path();
 };
-
-Bytes read_all(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_all(const std::string& name, const Bytes& bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 // The file of a 320 x 175 image in which no pixel was put.
 Bytes empty_image() {
@@ -64,7 +53,7 @@ TEST_F(ImageFileTest, NewFileHasFullLengthHeaderAndZeroPixels) {
     EXPECT_EQ(st.st_size, static_cast<off_t>(FULL_LENGTH));
     EXPECT_GE(st.st_blocks * 512, static_cast<blkcnt_t>(FULL_LENGTH));
     image_file_close(file);
-    EXPECT_EQ(read_all(path("a.img")), empty_image());
+    EXPECT_EQ(read_bytes(path("a.img")), empty_image());
 }
 
 TEST_F(ImageFileTest, PixelPlacesAndBytes) {
@@ -91,7 +80,7 @@ TEST_F(ImageFileTest, PixelPlacesAndBytes) {
         image_file_close(file);
         Bytes expected = empty_image();
         std::copy(std::begin(c.bytes), std::end(c.bytes), expected.begin() + c.offset);
-        EXPECT_EQ(read_all(name), expected);
+        EXPECT_EQ(read_bytes(name), expected);
     }
 }
 
@@ -110,7 +99,7 @@ TEST_F(ImageFileTest, LastPutWinsAndPlacesOutsideThePixelsAreNotWritten) {
     expected[at] = 40;
     expected[at + 1] = 50;
     expected[at + 2] = 60;
-    EXPECT_EQ(read_all(path("a.img")), expected);
+    EXPECT_EQ(read_bytes(path("a.img")), expected);
 }
 
 // A drawing killed before it closes its file leaves every pixel put so far.
@@ -132,11 +121,11 @@ TEST_F(ImageFileTest, PutPixelsSurviveAKill) {
     const uint8_t first[] = {9, 8, 7}, last[] = {6, 5, 4};
     std::copy(std::begin(first), std::end(first), expected.begin() + 256);
     std::copy(std::begin(last), std::end(last), expected.end() - 3);
-    EXPECT_EQ(read_all(name), expected);
+    EXPECT_EQ(read_bytes(name), expected);
 }
 
 TEST_F(ImageFileTest, CreateTruncatesAnExistingFile) {
-    write_all(path("old"), Bytes(200000, 0xAA));
+    write_bytes(path("old"), Bytes(200000, 0xAA));
     ImageFile* file = nullptr;
     ASSERT_EQ(image_file_create(path("old").c_str(), 2, 1, &file), IMAGE_FILE_OK);
     image_file_close(file);
@@ -145,7 +134,7 @@ TEST_F(ImageFileTest, CreateTruncatesAnExistingFile) {
     expected[1] = 0x01;
     expected[2] = 2;
     expected[4] = 1;
-    EXPECT_EQ(read_all(path("old")), expected);
+    EXPECT_EQ(read_bytes(path("old")), expected);
 }
 
 TEST_F(ImageFileTest, NamesThatCannotBeCreated) {
@@ -169,7 +158,7 @@ TEST_F(ImageFileTest, NoSpaceRemovesTheFile) {
     void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    write_all(path("old.img"), Bytes(10, 0xAA));  // a file of that name is removed too
+    write_bytes(path("old.img"), Bytes(10, 0xAA));  // a file of that name is removed too
     ImageFile* file = nullptr;
     ImageFileStatus fresh = image_file_create(path("new.img").c_str(), 320, 175, &file);
     ImageFileStatus old = image_file_create(path("old.img").c_str(), 320, 175, &file);
@@ -210,7 +199,7 @@ TEST_F(ImageFileTest, SpecialFilesAreNeverRemoved) {
 // A file that may be written but not read is still written.
 TEST_F(ImageFileTest, WriteOnlyFileIsWritten) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    write_all(path("w.img"), Bytes(3, 0));
+    write_bytes(path("w.img"), Bytes(3, 0));
     ASSERT_EQ(chmod(path("w.img").c_str(), 0200), 0);
     ImageFile* file = nullptr;
     ASSERT_EQ(image_file_create(path("w.img").c_str(), 320, 175, &file), IMAGE_FILE_OK);
@@ -220,7 +209,7 @@ TEST_F(ImageFileTest, WriteOnlyFileIsWritten) {
     Bytes expected = empty_image();
     expected[262] = 0xFF;
     expected[264] = 0x80;
-    EXPECT_EQ(read_all(path("w.img")), expected);
+    EXPECT_EQ(read_bytes(path("w.img")), expected);
 }
 
 Bytes header_with(std::initializer_list<uint8_t> first, uint8_t fill = 0) {
@@ -255,7 +244,7 @@ TEST_F(ImageFileTest, OpenTestsTheMagicOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        write_all(path("in"), c.bytes);
+        write_bytes(path("in"), c.bytes);
         ImageFile* file = nullptr;
         ASSERT_EQ(image_file_open(path("in").c_str(), &file), c.status);
         if (c.status != IMAGE_FILE_OK) {
@@ -283,7 +272,7 @@ TEST_F(ImageFileTest, OpenFailsForMissingFilesAndDirectories) {
 TEST_F(ImageFileTest, FileEndingInsideAPixel) {
     Bytes bytes = header_with({0x5C, 0x01, 0x40, 0x01, 0xAF, 0x00});
     bytes.insert(bytes.end(), {0x00, 0x80, 0xFF, 0x01, 0x02});  // a pixel and two thirds
-    write_all(path("short"), bytes);
+    write_bytes(path("short"), bytes);
     ImageFile* file = nullptr;
     ASSERT_EQ(image_file_open(path("short").c_str(), &file), IMAGE_FILE_OK);
     const ImageSample expected[] = {{0, 128, 255}, {1, 2, -1}, {-1, -1, -1}, {-1, -1, -1}};

@@ -10,17 +10,10 @@
 #include <vector>
 
 #include "display/display.h"
+#include "testing/byte_file.h"
 #include "testing/temp_dir.h"
 
 namespace {
-
-// Writes a file of exactly these bytes.
-void write_bytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
 
 // A header of magic 348 and the given size, and then these sample bytes.
 std::vector<uint8_t> image_bytes(int16_t width, int16_t height, std::vector<uint8_t> samples) {

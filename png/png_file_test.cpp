@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "testing/byte_file.h"
 #include "testing/read_png.h"
 #include "testing/temp_dir.h"
 
@@ -52,7 +52,7 @@ TEST(SavePng, ReadsBackPixelForPixel) {
 TEST(SavePng, ReplacesAnOlderFileWithTheUsualPermissions) {
     TempDir dir;
     const std::string name = dir.path() + "/old.png";
-    std::ofstream(name) << "not a png";
+    write_text(name, "not a png");
     const mode_t mask = umask(022);
     const SaveResult result = save_png(name.c_str(), four_colours());
     umask(mask);
@@ -78,7 +78,7 @@ TEST(SavePng, ANameThatCannotBeReplacedLeavesNothingBehind) {
     // PNG is complete under its temporary name, but the rename fails.
     const std::string name = dir.path() + "/taken";
     fs::create_directory(name);
-    std::ofstream(name + "/keep") << "x";
+    write_text(name + "/keep", "x");
     const SaveResult result = save_png(name.c_str(), four_colours());
     EXPECT_EQ(result.status, SAVE_FAILED);
     EXPECT_NE(result.error, 0);

@@ -10,13 +10,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
+#include "testing/byte_file.h"
 #include "testing/stand_ins.h"
 #include "testing/temp_dir.h"
 
@@ -31,11 +30,6 @@ constexpr long CELLS = 320L * 175;
 
 const std::string QUESTION = "Do you want to create a data file for this image? ";
 const std::string NAME_PROMPT = "Name of the data file? ";
-
-Bytes read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 bool exists(const std::string& path) {
     struct stat st;

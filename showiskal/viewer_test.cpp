@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
 #include "display/image_rows.h"
 #include "image_file/image_file.h"
+#include "testing/byte_file.h"
 #include "testing/stand_ins.h"
 #include "testing/temp_dir.h"
 
@@ -111,9 +111,7 @@ class Viewer : public testing::Test {
         for (long i = 0; i < 3 * pixel_count; ++i) bytes.push_back(sample_at(i));
         if (odd_byte) bytes.push_back(sample_at(3 * pixel_count));
         std::string name = dir + "/image";
-        std::ofstream out(name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        write_bytes(name, bytes);
         return name;
     }
 
@@ -271,7 +269,7 @@ Calls concat(std::initializer_list<Calls> parts) {
 TEST_F(Viewer, ShowImageFilePaths) {
     const std::string good = write_image(100, 50, 5000);
     const std::string bad = dir + "/bad";
-    std::ofstream(bad, std::ios::binary) << "not an image";
+    write_text(bad, "not an image");
     const std::string missing = dir + "/missing";
     const struct {
         const char* what;

@@ -8,11 +8,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "testing/byte_file.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ TEST(TempDir, AFreshEmptyDirectoryUnderTmpdirGoneAtTheEnd) {
         EXPECT_TRUE(fs::is_directory(made));
         EXPECT_TRUE(fs::is_empty(made));
         EXPECT_EQ(dir.file("a"), made + "/a");
-        std::ofstream(dir.file("a")) << "a";
+        write_text(dir.file("a"), "a");
         fs::create_directories(dir.file("b/c"));
-        std::ofstream(dir.file("b/c/d")) << "d";
+        write_text(dir.file("b/c/d"), "d");
     }
     EXPECT_FALSE(fs::exists(made));
     EXPECT_TRUE(fs::is_directory(outer.path()));
@@ -63,9 +64,9 @@ TEST(TempDir, ADirectoryThatCannotBeMadeIsAnError) {
 
 TEST(TempDir, LinksOutOfItAreRemovedAndNotFollowed) {
     const TempDir outside;
-    std::ofstream(outside.file("keep")) << "keep";
+    write_text(outside.file("keep"), "keep");
     fs::create_directory(outside.file("folder"));
-    std::ofstream(outside.file("folder/keep")) << "keep";
+    write_text(outside.file("folder/keep"), "keep");
     std::string made;
     {
         const TempDir dir;

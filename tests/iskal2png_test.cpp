@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "field/field.h"
 #include "image_file/image_file.h"
+#include "testing/byte_file.h"
 #include "testing/pty_session.h"
 #include "testing/read_png.h"
 #include "testing/temp_dir.h"
@@ -33,11 +33,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string file_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs iskal2png with these arguments, with no terminal and no input.
 Outcome run(const TempDir& dir, const std::vector<std::string>& args) {
@@ -61,8 +56,8 @@ Outcome run(const TempDir& dir, const std::vector<std::string>& args) {
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    result.out = file_text(out);
-    result.err = file_text(err);
+    result.out = read_text(out);
+    result.err = read_text(err);
     fs::remove(out);
     fs::remove(err);
     return result;
@@ -161,7 +156,7 @@ TEST(Iskal2png, AFileThatIsNoImageFile) {
     TempDir dir;
     // A field file: its first bytes are a kind, not the magic 5C 01.
     const std::string name = dir.path() + "/scene.fld";
-    std::ofstream(name, std::ios::binary) << std::string(68, '\0');
+    write_text(name, std::string(68, '\0'));
     const std::string png = dir.path() + "/out.png";
     for (const char* mode : {"", "--screen"}) {
         SCOPED_TRACE(mode);
@@ -180,10 +175,10 @@ TEST(Iskal2png, AShortFileShowsItsMissingPixelsBlack) {
     TempDir dir;
     // The header and the first row and a half only: 256 + 3 x 480 bytes of
     // the 168,256, so 166,560 short.
-    std::string bytes = file_text(traced_image(dir)).substr(0, 256 + 3 * 480);
+    std::string bytes = read_text(traced_image(dir)).substr(0, 256 + 3 * 480);
     bytes[256 + 3 * 400] = '\x90';  // red 144 at (80, 1)
     const std::string name = dir.path() + "/short.dat";
-    std::ofstream(name, std::ios::binary) << bytes;
+    write_text(name, bytes);
     const std::string note = "iskal2png: " + name +
                              " ends 166560 bytes short of its 320 x 175 pixels; the missing "
                              "pixels are black\n";
@@ -219,7 +214,7 @@ TEST(Iskal2png, AnOutputThatCannotBeWritten) {
     // and no temporary file is left behind.
     const std::string taken = dir.path() + "/taken";
     fs::create_directory(taken);
-    std::ofstream(taken + "/keep") << "x";
+    write_text(taken + "/keep", "x");
     r = run(dir, {"--screen", data, taken});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("iskal2png: cannot write " + taken + ": ", 0), 0u) << r.err;
@@ -232,12 +227,12 @@ TEST(Iskal2png, AnOutputThatCannotBeWritten) {
 TEST(Iskal2png, NeverReplacesItsOwnDataFile) {
     TempDir dir;
     const std::string data = traced_image(dir);
-    const std::string before = file_text(data);
+    const std::string before = read_text(data);
     const Outcome r = run(dir, {data, dir.path() + "/./traced.dat"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "iskal2png: " + dir.path() +
                          "/./traced.dat would replace the data file it is made from\n");
-    EXPECT_EQ(file_text(data), before);
+    EXPECT_EQ(read_text(data), before);
 }
 
 }  // namespace

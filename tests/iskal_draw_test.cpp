@@ -9,13 +9,12 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/byte_order.h"
+#include "testing/byte_file.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
@@ -25,17 +24,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 const std::string QUESTION = "Do you want to create a data file for this image? ";
-
-Bytes read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 // Standard output from the status line to the command key: the ">" goes to
 // the terminal, and the line end follows the key.
@@ -57,8 +45,7 @@ bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms
 
 // Whether the process sleeps; while it draws, it does not.
 bool sleeping(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
     std::size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
 }
@@ -139,10 +126,7 @@ struct Session {
     PtySession s;
 
     // What the tracer has printed on standard output so far.
-    std::string printed() const {
-        Bytes out = read_bytes(out_file);
-        return std::string(out.begin(), out.end());
-    }
+    std::string printed() const { return read_text(out_file); }
     std::function<bool()> has_printed(const std::string& text) const {
         return [this, text] { return printed().find(text) != std::string::npos; };
     }
@@ -155,7 +139,7 @@ const std::string DRAW_DIALOGUE = turn(0) + "Filename? 2 objects read from field
 void start_drawing(Session& t, const Bytes& field) {
     write_bytes(t.dir + "/field.fld", field);
     const std::string answers = "field.fld\npicture.img\n";
-    write_bytes(t.dir + "/answers", Bytes(answers.begin(), answers.end()));
+    write_text(t.dir + "/answers", answers);
     t.s = pty_start({.argv = {ISKAL_PROGRAM},
                      .stdin_file = t.dir + "/answers",
                      .stdout_file = t.out_file,

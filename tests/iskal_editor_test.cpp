@@ -8,12 +8,11 @@
 #include <sys/wait.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "testing/byte_file.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
@@ -63,22 +62,6 @@ const std::string ZERO_SPHERE_LISTING =
 std::string turn(int objects) {
     std::string prompt = command_prompt(objects);
     return prompt.substr(0, prompt.size() - 1) + "\n";
-}
-
-Bytes read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string read_text(const std::string& path) {
-    Bytes b = read_bytes(path);
-    return std::string(b.begin(), b.end());
-}
-
-void write_bytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::set<std::string> files_in(const std::string& dir) {
@@ -140,7 +123,7 @@ bool expect_next(PtySession& s, const std::string& text) {
 // Returns what the tracer printed after the display check.
 std::string run_with_keys(const std::string& dir, const std::string& answers,
                           const std::string& keys) {
-    write_bytes(dir + "/answers", Bytes(answers.begin(), answers.end()));
+    write_text(dir + "/answers", answers);
     PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
                               .stdin_file = dir + "/answers",
                               .stdout_file = dir + "/out",
@@ -341,8 +324,7 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
     const TempDir temp;
     const std::string& dir = temp.path();
     write_bytes(dir + "/one.fld", numbered_file(1));
-    std::string answers = "one.fld small.fld /dev/full one.fld large.fld\n";
-    write_bytes(dir + "/answers", Bytes(answers.begin(), answers.end()));
+    write_text(dir + "/answers", "one.fld small.fld /dev/full one.fld large.fld\n");
     PtySession s;
     {
         // One record (68 bytes) fits under the limit, two (136) do not.

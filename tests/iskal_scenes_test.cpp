@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "testing/byte_file.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/read_png.h"
@@ -25,11 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string QUESTION = "Do you want to create a data file for this image? ";
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The status line and menu, up to the ">" that goes to the terminal.
 std::string menu(int objects) {
@@ -94,11 +89,11 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
 
         const TempDir temp;
         const std::string& dir = temp.path();
-        std::ofstream(dir + "/answers") << scene << "\n" << name << ".dat\n";
+        write_text(dir + "/answers", scene + "\n" + name + ".dat\n");
         const std::string out = dir + "/out";
         const std::string data = dir + "/" + name + ".dat";
         auto printed = [&](const std::string& text) {
-            return [&, text] { return file_text(out).find(text) != std::string::npos; };
+            return [&, text] { return read_text(out).find(text) != std::string::npos; };
         };
         PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
                                   .stdin_file = dir + "/answers",
@@ -111,7 +106,7 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
             "Filename? " + std::to_string(objects) + " objects read from " + scene + ".\n";
         ASSERT_TRUE(wait_until(s, printed(loaded + menu(objects)), 10000));
         auto menus = [&](int n) {
-            return [&, n] { return count(file_text(out), menu(objects)) >= n; };
+            return [&, n] { return count(read_text(out), menu(objects)) >= n; };
         };
         ASSERT_TRUE(pty_send_key(s, "l"));
         ASSERT_TRUE(wait_until(s, menus(2), 10000));
@@ -120,8 +115,8 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
         ASSERT_TRUE(pty_send_key(s, "y"));
         // The drawing is done when the file holds the whole picture.
         const bool drawn = wait_until(
-            s, [&] { return differences(file_text(data), picture) == 0; }, 60000);
-        EXPECT_TRUE(drawn) << differences(file_text(data), picture)
+            s, [&] { return differences(read_text(data), picture) == 0; }, 60000);
+        EXPECT_TRUE(drawn) << differences(read_text(data), picture)
                            << " pixels differ from the picture; if the scene was changed on "
                               "purpose, run draw_sample_scenes";
         // The picture stays until a key; a key that comes while the last
@@ -139,7 +134,7 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
 
         // The listing: every object once, a sphere or a plane, each
         // followed by its three colour lines and an empty line.
-        const std::string text = file_text(out);
+        const std::string text = read_text(out);
         const std::size_t from = text.find(menu(objects)) + menu(objects).size();
         const std::string listing = text.substr(from, text.find(menu(objects), from) - from);
         EXPECT_EQ(count(listing, "Sphere. Center(") + count(listing, "Plane. Normal("), objects);
@@ -162,14 +157,14 @@ TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
     const TempDir temp;
     const std::string& dir = temp.path();
     const std::string scene = std::string(SCENES_DIR) + "/shadow.fld";
-    std::ofstream(dir + "/answers") << scene << "\n";
+    write_text(dir + "/answers", scene + "\n");
     const std::string out = dir + "/out";
     PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
                               .stdin_file = dir + "/answers",
                               .stdout_file = out,
                               .directory = dir});
     auto printed = [&](const std::string& text) {
-        return [&, text] { return file_text(out).find(text) != std::string::npos; };
+        return [&, text] { return read_text(out).find(text) != std::string::npos; };
     };
     ASSERT_TRUE(pty_send_key(s, "y"));
     ASSERT_TRUE(wait_until(s, printed(menu(0)), 10000));
@@ -181,7 +176,7 @@ TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
     const int status = pty_wait(s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     pty_close(s);
-    EXPECT_NE(file_text(out).find(menu(3) + "\n" +
+    EXPECT_NE(read_text(out).find(menu(3) + "\n" +
                                   "Plane. Normal(0.000000, 1.000000, 0.000000)\n"
                                   "        Point(0.000000, -1100.000000, 0.000000)\n"
                                   "Diffusion 90% Red, 90% Green, 90% Blue\n"
@@ -191,7 +186,7 @@ TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
                                   "Sphere. Center(-200.000000, -450.000000, -600.000000).  "
                                   "Radius = 650.000000\n"),
               std::string::npos)
-        << file_text(out);
+        << read_text(out);
 }
 
 TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
@@ -199,17 +194,18 @@ TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
     // the name given to W.
     const TempDir temp;
     const std::string& dir = temp.path();
-    std::ofstream(dir + "/answers") << "0 1 0\n0 -1100 0\n90 90 90\n0 0 0\n0 0 0\n"
-                                    << "-200 -450 -600\n650\n100 100 100\n0 0 0\n0 0 0\n"
-                                    << "1700 1500 600\n120\n0 0 0\n0 0 0\n480 470 420\n"
-                                    << "first.fld\n";
+    write_text(dir + "/answers",
+               "0 1 0\n0 -1100 0\n90 90 90\n0 0 0\n0 0 0\n"
+               "-200 -450 -600\n650\n100 100 100\n0 0 0\n0 0 0\n"
+               "1700 1500 600\n120\n0 0 0\n0 0 0\n480 470 420\n"
+               "first.fld\n");
     const std::string out = dir + "/out";
     PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
                               .stdin_file = dir + "/answers",
                               .stdout_file = out,
                               .directory = dir});
     auto printed = [&](const std::string& text) {
-        return [&, text] { return file_text(out).find(text) != std::string::npos; };
+        return [&, text] { return read_text(out).find(text) != std::string::npos; };
     };
     ASSERT_TRUE(pty_send_key(s, "y"));
     const struct {
@@ -231,7 +227,7 @@ TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
     const int status = pty_wait(s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     pty_close(s);
-    EXPECT_EQ(file_text(dir + "/first.fld"), file_text(std::string(SCENES_DIR) + "/shadow.fld"));
+    EXPECT_EQ(read_text(dir + "/first.fld"), read_text(std::string(SCENES_DIR) + "/shadow.fld"));
 }
 
 }  // namespace

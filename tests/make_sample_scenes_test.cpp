@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -14,16 +13,12 @@
 
 #include "field/field.h"
 #include "files/byte_order.h"
+#include "testing/byte_file.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<std::string> field_files(const fs::path& dir) {
     std::set<std::string> names;
@@ -50,7 +45,7 @@ TEST(SceneFiles, CommittedFilesAreWhatTheGeneratorWrites) {
     EXPECT_GE(names.size(), 6u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(file_bytes(fs::path(dir) / name), file_bytes(fs::path(SCENES_DIR) / name))
+        EXPECT_EQ(read_bytes(fs::path(dir) / name), read_bytes(fs::path(SCENES_DIR) / name))
             << "run make_sample_scenes scenes/ again";
     }
 }
@@ -58,7 +53,7 @@ TEST(SceneFiles, CommittedFilesAreWhatTheGeneratorWrites) {
 TEST(SceneFiles, EveryFileIsAFieldOfSpheresAndPlanes) {
     for (const std::string& name : field_files(SCENES_DIR)) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> bytes = file_bytes(fs::path(SCENES_DIR) / name);
+        const std::vector<uint8_t> bytes = read_bytes(fs::path(SCENES_DIR) / name);
         ASSERT_EQ(bytes.size() % FIELD_RECORD_SIZE, 0u);
         const std::size_t count = bytes.size() / FIELD_RECORD_SIZE;
         EXPECT_GE(count, 1u);
@@ -77,14 +72,14 @@ TEST(SceneFiles, EveryFileIsAFieldOfSpheresAndPlanes) {
 }
 
 TEST(SceneFiles, CrowdFillsTheField) {
-    EXPECT_EQ(file_bytes(fs::path(SCENES_DIR) / "crowd.fld").size(),
+    EXPECT_EQ(read_bytes(fs::path(SCENES_DIR) / "crowd.fld").size(),
               static_cast<std::size_t>(FIELD_CAPACITY * FIELD_RECORD_SIZE));
 }
 
 TEST(SceneFiles, RecordsAreLaidOutByteByByte) {
     // The first object of the shadow scene is its floor: the plane with
     // normal (0, 1, 0) through (0, -1100, 0), 90 % diffusion, nothing else.
-    const std::vector<uint8_t> bytes = file_bytes(fs::path(SCENES_DIR) / "shadow.fld");
+    const std::vector<uint8_t> bytes = read_bytes(fs::path(SCENES_DIR) / "shadow.fld");
     ASSERT_GE(bytes.size(), static_cast<std::size_t>(FIELD_RECORD_SIZE));
     const uint8_t* r = bytes.data();
     EXPECT_EQ(get_le_int16(r), KIND_PLANE);

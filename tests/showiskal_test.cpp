@@ -9,11 +9,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "image_file/image_file.h"
+#include "testing/byte_file.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
@@ -33,10 +33,6 @@ class ViewerProgram : public testing::Test {
         return pty_start({.argv = argv, .directory = dir});
     }
 
-    void write_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-    }
-
     // An image file with the given header sizes and sample_count samples.
     void write_image(const std::string& name, int16_t width, int16_t height, long sample_count) {
         std::string bytes(256, '\0');
@@ -47,7 +43,7 @@ class ViewerProgram : public testing::Test {
         bytes[4] = static_cast<char>(height & 0xFF);
         bytes[5] = static_cast<char>((height >> 8) & 0xFF);
         for (long i = 0; i < sample_count; ++i) bytes.push_back(static_cast<char>(i * 37));
-        write_file(name, bytes);
+        write_text(temp.file(name), bytes);
     }
 
     // A whole picture as the tracer stores it, with the tracer's writer.
@@ -114,9 +110,9 @@ TEST_F(ViewerProgram, AnyOtherNumberOfArgumentsPrintsTheUsage) {
 }
 
 TEST_F(ViewerProgram, FilesThatCannotBeShownGiveTheirMessage) {
-    write_file("bad.img", "P6\n320 175\n255\n");
-    write_file("one.img", "\x5C");
-    write_file("empty.img", "");
+    write_text(temp.file("bad.img"), "P6\n320 175\n255\n");
+    write_text(temp.file("one.img"), "\x5C");
+    write_text(temp.file("empty.img"), "");
     std::filesystem::create_directory(dir + "/folder");
     const struct {
         std::string name;
