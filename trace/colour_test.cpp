@@ -8,14 +8,9 @@
 #include <limits>
 #include <string>
 
+#include "testing/rgb_print.h"
+
 namespace {
-
-std::string show(Rgb c) {
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " +
-           std::to_string(c.blue) + ")";
-}
-
-void expect_rgb(Rgb actual, Rgb expected) { EXPECT_EQ(show(actual), show(expected)); }
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
@@ -47,8 +42,8 @@ TEST(Colour, AddWrapsAt16Bits) {
         {{-32768, 32767, 20000}, {-32768, 32767, 20000}, {0, -2, -25536}},
     };
     for (const PairCase& c : cases) {
-        SCOPED_TRACE(show(c.a) + " + " + show(c.b));
-        expect_rgb(rgb_add(c.a, c.b), c.expected);
+        SCOPED_TRACE(rgb_text(c.a) + " + " + rgb_text(c.b));
+        EXPECT_EQ(rgb_add(c.a, c.b), c.expected);
     }
 }
 
@@ -72,8 +67,8 @@ TEST(Colour, PercentWrapsTheProductThenTruncates) {
         {{-32768, 32767, 32767}, {-32768, 3, 32767}, {0, 327, 0}},
     };
     for (const PairCase& c : cases) {
-        SCOPED_TRACE(show(c.a) + " % " + show(c.b));
-        expect_rgb(rgb_percent(c.a, c.b), c.expected);
+        SCOPED_TRACE(rgb_text(c.a) + " % " + rgb_text(c.b));
+        EXPECT_EQ(rgb_percent(c.a, c.b), c.expected);
     }
 }
 
@@ -104,8 +99,8 @@ TEST(Colour, AttenuateDividesByTheSquaredFactorAndTruncates) {
     };
     for (const AttenuateCase& c : cases) {
         SCOPED_TRACE(c.distance);
-        expect_rgb(rgb_attenuate({255, 128, 0}, c.distance), c.positive);
-        expect_rgb(rgb_attenuate({-100, 32767, -32768}, c.distance), c.negative);
+        EXPECT_EQ(rgb_attenuate({255, 128, 0}, c.distance), c.positive);
+        EXPECT_EQ(rgb_attenuate({-100, 32767, -32768}, c.distance), c.negative);
     }
 }
 

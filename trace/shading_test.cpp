@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "field/field.h"
+#include "testing/rgb_print.h"
 #include "trace/colour.h"
 #include "trace/geometry.h"
 
 namespace {
-
-std::string show(Rgb c) {
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " +
-           std::to_string(c.blue) + ")";
-}
-
-void expect_rgb(Rgb actual, Rgb expected) { EXPECT_EQ(show(actual), show(expected)); }
 
 TraceContext context_of(const std::vector<FieldObject>& field, double path_limit = 10000.0) {
     return {field.data(), static_cast<int16_t>(field.size()), path_limit};
@@ -91,7 +85,7 @@ TEST(Shading, GatherLight) {
     };
     for (const GatherCase& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_rgb(gather_light(context_of(c.field), c.p), c.expected);
+        EXPECT_EQ(gather_light(context_of(c.field), c.p), c.expected);
     }
 }
 
@@ -191,7 +185,7 @@ TEST(Shading, ShadeRay) {
     };
     for (const ShadeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_rgb(shade_ray(context_of(c.field, c.path_limit), c.o, c.u, 0.0), c.expected);
+        EXPECT_EQ(shade_ray(context_of(c.field, c.path_limit), c.o, c.u, 0.0), c.expected);
     }
 }
 
@@ -214,8 +208,8 @@ TEST(Shading, ParallelMirrorsStopAtThePathLimit) {
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.path_limit);
-        expect_rgb(shade_ray(context_of(field, c.path_limit), {0, 0, 0}, {0, 0, 1}, 0.0),
-                   c.expected);
+        EXPECT_EQ(shade_ray(context_of(field, c.path_limit), {0, 0, 0}, {0, 0, 1}, 0.0),
+                  c.expected);
     }
 }
 
@@ -269,16 +263,16 @@ TEST(Shading, DeepChainsGiveTheRecursiveColourWithAnyLayout) {
             Rgb expected = recursive_shade(context, {0, 0, 2.5}, {0, 0.3, 1}, 0.0, depth);
             SCOPED_TRACE(std::string(wall ? "wall, " : "") + "path limit " +
                          std::to_string(path_limit) + ", " + std::to_string(depth) + " levels, " +
-                         show(expected));
+                         rgb_text(expected));
             if (path_limit == 10000.0) {
                 ASSERT_GT(depth, CHAIN_LAYOUT.stretch);
             }
             for (const ChainLayout& layout : layouts) {
                 SCOPED_TRACE("layout " + std::to_string(layout.stretch) + " x " +
                              std::to_string(layout.checkpoints));
-                expect_rgb(shade_chain(context, {0, 0, 2.5}, {0, 0.3, 1}, 0.0, layout), expected);
+                EXPECT_EQ(shade_chain(context, {0, 0, 2.5}, {0, 0.3, 1}, 0.0, layout), expected);
             }
-            expect_rgb(shade_ray(context, {0, 0, 2.5}, {0, 0.3, 1}, 0.0), expected);
+            EXPECT_EQ(shade_ray(context, {0, 0, 2.5}, {0, 0.3, 1}, 0.0), expected);
         }
     }
 }
@@ -287,8 +281,8 @@ TEST(Shading, ShadeRayCarriesTheTravelledPath) {
     const std::vector<FieldObject> field = {light_at({0, 0, 0})};
     TraceContext context = context_of(field);
     // 1000 to the surface: shaded while 1000 more stay within the limit.
-    expect_rgb(shade_ray(context, {0, 0, 1100}, {0, 0, -1}, 9000.0), {209, 209, 209});
-    expect_rgb(shade_ray(context, {0, 0, 1100}, {0, 0, -1}, 9000.5), {0, 0, 0});
+    EXPECT_EQ(shade_ray(context, {0, 0, 1100}, {0, 0, -1}, 9000.0), (Rgb{209, 209, 209}));
+    EXPECT_EQ(shade_ray(context, {0, 0, 1100}, {0, 0, -1}, 9000.5), (Rgb{0, 0, 0}));
 }
 
 }  // namespace

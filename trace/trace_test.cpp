@@ -11,14 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "testing/rgb_print.h"
+
 namespace {
-
-std::string show(Rgb c) {
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " +
-           std::to_string(c.blue) + ")";
-}
-
-void expect_rgb(Rgb actual, Rgb expected) { EXPECT_EQ(show(actual), show(expected)); }
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
@@ -121,7 +116,7 @@ TEST(TraceRay, LightingExamples) {
     };
     for (const TraceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_rgb(trace(c.field, c.origin, c.direction, c.path_limit), c.expected);
+        EXPECT_EQ(trace(c.field, c.origin, c.direction, c.path_limit), c.expected);
     }
 }
 
@@ -148,19 +143,19 @@ TEST(TraceRay, DegenerateObjectsChangeNothing) {
     };
     for (size_t i = 0; i < std::size(degenerate); ++i) {
         SCOPED_TRACE(i);
-        expect_rgb(trace({degenerate[i], target}, {0, 0, 1100}, {0, 0, -1}), {179, 89, 0});
-        expect_rgb(trace({target, degenerate[i]}, {0, 0, 1100}, {0, 0, -1}), {179, 89, 0});
+        EXPECT_EQ(trace({degenerate[i], target}, {0, 0, 1100}, {0, 0, -1}), (Rgb{179, 89, 0}));
+        EXPECT_EQ(trace({target, degenerate[i]}, {0, 0, 1100}, {0, 0, -1}), (Rgb{179, 89, 0}));
     }
 }
 
 TEST(TraceRay, DegenerateRays) {
     const std::vector<FieldObject> field = {light_at({0, 0, 0})};
     // A zero or NaN direction normalises to NaN and meets nothing.
-    expect_rgb(trace(field, {0, 0, 1100}, {0, 0, 0}), {0, 0, 0});
-    expect_rgb(trace(field, {0, 0, 1100}, {NaN, 0, -1}), {0, 0, 0});
-    expect_rgb(trace(field, {NaN, 0, 1100}, {0, 0, -1}), {0, 0, 0});
+    EXPECT_EQ(trace(field, {0, 0, 1100}, {0, 0, 0}), (Rgb{0, 0, 0}));
+    EXPECT_EQ(trace(field, {0, 0, 1100}, {NaN, 0, -1}), (Rgb{0, 0, 0}));
+    EXPECT_EQ(trace(field, {NaN, 0, 1100}, {0, 0, -1}), (Rgb{0, 0, 0}));
     // An infinite path limit is never exceeded by a single ray.
-    expect_rgb(trace(field, {0, 0, 1100}, {0, 0, -1}, INF), {209, 209, 209});
+    EXPECT_EQ(trace(field, {0, 0, 1100}, {0, 0, -1}, INF), (Rgb{209, 209, 209}));
 }
 
 // A mirror sphere of radius 0 met exactly through its centre has a zero
@@ -169,7 +164,7 @@ TEST(TraceRay, MirrorWithZeroNormalReflectsNothing) {
     const std::vector<FieldObject> field = {
         make_sphere({0, 0, 0}, 0, {.reflectivity = {100, 100, 100}, .luminance = {200, 0, 0}}),
         light_at({0, 0, 1500})};
-    expect_rgb(trace(field, {0, 0, 1000}, {0, 0, -1}), {164, 0, 0});
+    EXPECT_EQ(trace(field, {0, 0, 1000}, {0, 0, -1}), (Rgb{164, 0, 0}));
 }
 
 // The ray from (0, 0, 0.005) down to the floor gathers its light at exactly
@@ -181,7 +176,7 @@ TEST(TraceRay, GatheringAtALightsCentre) {
         make_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 100, 100}}),
         make_sphere({0, 0, 0.01}, 0.001, {.luminance = WHITE}),
         light_at({300, 0, 400}, {0, 255, 0})};
-    expect_rgb(trace(field, {0, 0, 0.005}, {0, 0, -1}), {0, 234, 0});
+    EXPECT_EQ(trace(field, {0, 0, 0.005}, {0, 0, -1}), (Rgb{0, 234, 0}));
 }
 
 // Records of random bytes, so NaNs, infinities, denormals, huge and negative
@@ -247,8 +242,8 @@ TEST(TraceRay, TracesRunSideBySide) {
     first.join();
     second.join();
     for (int i = 0; i < 500; ++i) {
-        expect_rgb(a[i], {164, 0, 0});
-        expect_rgb(b[i], {192, 96, 0});
+        EXPECT_EQ(a[i], (Rgb{164, 0, 0}));
+        EXPECT_EQ(b[i], (Rgb{192, 96, 0}));
     }
 }
 
