@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_text.h"
 #include "testing/stand_ins.h"
 
 namespace {
@@ -20,13 +21,6 @@ struct CheckCase {
 };
 
 TEST(CheckDisplay, AnswersAndKit) {
-    const std::string question =
-        "This version requires an Enhanced Graphics Adapter. If you do not\n"
-        "have and EGA adapter do NOT run this program.\n"
-        "Do you have an EGA adapter? ";
-    const std::string missing =
-        "MetaWindows not installed.\n"
-        "You must load the MetaWindows run-time module before running this program.\n";
     const CheckCase cases[] = {
         {"y", 0, 1, {"check 560"}, "\n"},
         {"Y", 0, 1, {"check 560"}, "\n"},
@@ -50,8 +44,8 @@ TEST(CheckDisplay, AnswersAndKit) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(kit.calls, c.calls);
         EXPECT_EQ(keys.echoed, "");
-        std::string expected = question + c.after_question;
-        if (!c.calls.empty() && c.result == 0) expected += missing;
+        std::string expected = DISPLAY_QUESTION + c.after_question;
+        if (!c.calls.empty() && c.result == 0) expected += KIT_MISSING;
         EXPECT_EQ(out, expected);
         EXPECT_EQ(width, c.result ? 320 : 11);
         EXPECT_EQ(height, c.result ? 175 : 22);

@@ -5,20 +5,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "testing/program_text.h"
 
-const std::string SPHERE_PROMPTS =
-    "Enter the center of the sphere (x, y, z)? "
-    "And it's radius? "
-    "Percent Diffusion (red, green, blue)? "
-    "Percent Reflectivity (red, green, blue)? "
-    "Luminance (0..255) (red, green, blue)? ";
-const std::string PLANE_PROMPTS =
-    "Enter the normal of the plane (x, y, z)? "
-    "and a point in the plane (x, y, z)? "
-    "Percent Diffusion (red, green, blue)? "
-    "Percent Reflectivity (red, green, blue)? "
-    "Luminance (0..255) (red, green, blue)? ";
+namespace {
 
 FieldObject sphere(Vector center, double radius, Rgb diffusion, Rgb reflectivity, Rgb luminance) {
     return make_sphere(center, radius, {diffusion, reflectivity, luminance});

@@ -4,21 +4,14 @@
 
 #include <string>
 
+#include "testing/program_text.h"
 #include "testing/stand_ins.h"
 
 namespace {
 
-const std::string BANNER = "ISKAL - a ray tracer.  Version 0.60   Released January 14, 1988\n";
-const std::string QUESTION =
-    "This version requires an Enhanced Graphics Adapter. If you do not\n"
-    "have and EGA adapter do NOT run this program.\n"
-    "Do you have an EGA adapter? \n";
-const std::string MENU =
-    "S - Add a sphere to field       R - Read a field from disk\n"
-    "P - Add a plane to the field    W - Write this field to disk\n"
-    "D - Draw the field              L - List the field\n"
-    "X - Exit this program\n";
-const std::string EMPTY_PROMPT = "0 objects in field, room for 20 more.\n" + MENU + ">\n";
+// The question with the line end that follows its answer.
+const std::string QUESTION = DISPLAY_QUESTION + "\n";
+const std::string EMPTY_PROMPT = command_prompt(0) + "\n";
 
 struct TracerRun {
     int status;
@@ -45,9 +38,8 @@ std::string after_start(const std::string& out) {
 
 TEST(CommandLoop, BannerThenQuestion) {
     TracerRun run = run_with_keys("n");
-    EXPECT_EQ(run.out.rfind(BANNER, 0), 0u);
-    EXPECT_NE(run.out.find("\n\nThis version requires a math coprocessor.\n" + QUESTION),
-              std::string::npos);
+    EXPECT_EQ(run.out.rfind(TRACER_BANNER_FIRST_LINE, 0), 0u);
+    EXPECT_NE(run.out.find("\n\n" + COPROCESSOR_NOTICE + QUESTION), std::string::npos);
     // A refused check ends the program with nothing more printed.
     EXPECT_EQ(after_start(run.out), "");
     EXPECT_EQ(run.reads, 1);

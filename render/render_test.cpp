@@ -16,6 +16,7 @@
 
 #include "kit/kit.h"
 #include "testing/byte_file.h"
+#include "testing/program_text.h"
 #include "testing/stand_ins.h"
 #include "testing/temp_dir.h"
 
@@ -27,9 +28,6 @@ constexpr int16_t WIDTH = 320;
 constexpr int16_t HEIGHT = 175;
 constexpr std::size_t FILE_LENGTH = 256 + 3 * 320 * 175;  // 168,256
 constexpr long CELLS = 320L * 175;
-
-const std::string QUESTION = "Do you want to create a data file for this image? ";
-const std::string NAME_PROMPT = "Name of the data file? ";
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -225,7 +223,7 @@ TEST(DrawField, YesStoresTheWholePicture) {
         ScreenKit kit;
         const Drawing d = draw(kit, answer, 0, name + " next", name);
 
-        EXPECT_EQ(d.output, QUESTION + answer + "\n" + NAME_PROMPT);
+        EXPECT_EQ(d.output, DRAW_QUESTION + answer + "\n" + DATA_FILE_PROMPT);
         EXPECT_EQ(d.answers_left, "next");  // one word is read, the rest waits
         const Bytes file = read_bytes(name);
         expect_header(file);
@@ -258,7 +256,7 @@ TEST(DrawField, EveryOtherAnswerDrawsWithoutFile) {
         const std::string& dir = temp.path();
         ScreenKit kit;
         const Drawing d = draw(kit, c.keys, 0, dir + "/picture.img", dir + "/picture.img");
-        EXPECT_EQ(d.output, QUESTION + c.shown + "\n");
+        EXPECT_EQ(d.output, DRAW_QUESTION + c.shown + "\n");
         EXPECT_EQ(d.answers_left, dir + "/picture.img");  // no name was asked for
         EXPECT_EQ(entries(dir), 0);
         expect_picture(Bytes(), kit, [](int, int) { return true; });
@@ -276,7 +274,7 @@ TEST(DrawField, KeyWaitingBeforeTheFirstPixelDrawsNothing) {
     ScreenKit kit;
     const Drawing d = draw(kit, "yOP", 0, name, name);
 
-    EXPECT_EQ(d.output, QUESTION + "y\n" + NAME_PROMPT);
+    EXPECT_EQ(d.output, DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT);
     const Bytes file = read_bytes(name);
     expect_header(file);
     for (std::size_t i = 256; i < file.size(); ++i) ASSERT_EQ(file[i], 0) << "byte " << i;
@@ -313,7 +311,7 @@ TEST(DrawField, KeyDuringTheDrawingStopsBeforeTheNextPixel) {
     };
     const Drawing d = draw(kit, "Yqq", 3568 + 5, name, name);
 
-    EXPECT_EQ(d.output, QUESTION + "Y\n" + NAME_PROMPT);
+    EXPECT_EQ(d.output, DRAW_QUESTION + "Y\n" + DATA_FILE_PROMPT);
     EXPECT_EQ(shown_before_stored, 0);
     const Bytes file = read_bytes(name);
     expect_header(file);
@@ -370,7 +368,7 @@ TEST(DrawField, FileThatCannotBeMadeEndsTheCommand) {
         SCOPED_TRACE(c.name);
         RecordingKit kit;
         const Drawing d = draw(kit, "yq", 0, c.answers, missing);
-        EXPECT_EQ(d.output, QUESTION + "y\n" + NAME_PROMPT + c.message);
+        EXPECT_EQ(d.output, DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT + c.message);
         EXPECT_EQ(d.answers_left, c.left);
         EXPECT_TRUE(kit.calls.empty());  // never in graphics mode
         EXPECT_EQ(d.reads.size(), 1u);   // no wait for a key
@@ -386,7 +384,7 @@ TEST(DrawField, NameOf79CharactersIsUsed) {
     ASSERT_EQ(longest.size(), 79u);
     ScreenKit kit;
     const Drawing d = draw(kit, "yq", 0, longest, longest);
-    EXPECT_EQ(d.output, QUESTION + "y\n" + NAME_PROMPT);
+    EXPECT_EQ(d.output, DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT);
     EXPECT_EQ(read_bytes(longest).size(), FILE_LENGTH);
 }
 
@@ -411,7 +409,7 @@ TEST(DrawField, NoRoomForTheFile) {
 
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &previous, nullptr);
-    EXPECT_EQ(d.output, QUESTION + "y\n" + NAME_PROMPT + "Out of disk space.\n");
+    EXPECT_EQ(d.output, DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT + "Out of disk space.\n");
     EXPECT_FALSE(exists(name));
     EXPECT_TRUE(kit.calls.empty());
     EXPECT_EQ(d.reads.size(), 1u);

@@ -13,6 +13,7 @@
 #include "display/image_rows.h"
 #include "image_file/image_file.h"
 #include "testing/byte_file.h"
+#include "testing/program_text.h"
 #include "testing/stand_ins.h"
 #include "testing/temp_dir.h"
 
@@ -246,13 +247,8 @@ int open_descriptors() {
     return count;
 }
 
-const std::string QUESTION =
-    "This version requires an Enhanced Graphics Adapter. If you do not\n"
-    "have and EGA adapter do NOT run this program.\n"
-    "Do you have an EGA adapter? \n";
-const std::string NO_KIT =
-    "MetaWindows not installed.\n"
-    "You must load the MetaWindows run-time module before running this program.\n";
+// The question with the line end that follows its answer.
+const std::string QUESTION = DISPLAY_QUESTION + "\n";
 
 using Calls = std::vector<std::string>;
 const Calls ENTER = {"set_display 256", "get_record", "set_record", "set_palette"};
@@ -301,7 +297,7 @@ TEST_F(Viewer, ShowImageFilePaths) {
          0,
          0},
         {"refused", good, "n", false, VIEWER_NO_DISPLAY, QUESTION, {}, 0, 1},
-        {"no kit", good, "y", true, VIEWER_NO_DISPLAY, QUESTION + NO_KIT, {"check 560"}, 0, 1},
+        {"no kit", good, "y", true, VIEWER_NO_DISPLAY, QUESTION + KIT_MISSING, {"check 560"}, 0, 1},
         // the keyboard ends after the answer: the wait for a key is one more read
         {"shown", good, "Y", false, VIEWER_SHOWN, QUESTION, concat({{"check 560"}, ENTER, LEAVE}),
          4L * 100 * 50, 2},
@@ -335,9 +331,8 @@ TEST(ViewerUsage, BannerNoticeAndUsage) {
     testing::internal::CaptureStdout();
     print_viewer_usage();
     std::string out = testing::internal::GetCapturedStdout();
-    const std::string banner =
-        "SHOWISKAL - show ISKAL data files.  Version 0.60   Released January 14, 1988\n";
-    const std::string usage = "\nUsage: SHOWISKAL filename\n";
+    const std::string& banner = VIEWER_BANNER_FIRST_LINE;
+    const std::string usage = "\n" + VIEWER_USAGE;
     ASSERT_GT(out.size(), banner.size() + usage.size());
     EXPECT_EQ(out.substr(0, banner.size()), banner);
     EXPECT_EQ(out.substr(out.size() - usage.size()), usage);

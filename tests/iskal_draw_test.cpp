@@ -23,17 +23,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string QUESTION = "Do you want to create a data file for this image? ";
-
-// Standard output from the status line to the command key: the ">" goes to
-// the terminal, and the line end follows the key.
-std::string menu(int objects) {
-    std::string prompt = command_prompt(objects);
-    return prompt.substr(0, prompt.size() - 1);
-}
-
-std::string turn(int objects) { return menu(objects) + "\n"; }
-
 // Reads the terminal until done() holds, at most timeout_ms.
 bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms = 120000) {
     for (int waited = 0; waited < timeout_ms; waited += 20) {
@@ -133,8 +122,8 @@ struct Session {
 };
 
 // The text on standard output from the first menu to the name prompt.
-const std::string DRAW_DIALOGUE = turn(0) + "Filename? 2 objects read from field.fld.\n" + turn(2) +
-                                  QUESTION + "\nName of the data file? ";
+const std::string DRAW_DIALOGUE = output_turn(0) + "Filename? 2 objects read from field.fld.\n" +
+                                  output_turn(2) + DRAW_QUESTION + "\n" + DATA_FILE_PROMPT;
 
 void start_drawing(Session& t, const Bytes& field) {
     write_bytes(t.dir + "/field.fld", field);
@@ -145,11 +134,11 @@ void start_drawing(Session& t, const Bytes& field) {
                      .stdout_file = t.out_file,
                      .directory = t.dir});
     ASSERT_TRUE(pty_send_key(t.s, "y"));
-    ASSERT_TRUE(wait_until(t.s, t.has_printed(menu(0))));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(status_and_menu(0))));
     ASSERT_TRUE(pty_send_key(t.s, "r"));
-    ASSERT_TRUE(wait_until(t.s, t.has_printed(menu(2))));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(status_and_menu(2))));
     ASSERT_TRUE(pty_send_key(t.s, "d"));
-    ASSERT_TRUE(wait_until(t.s, t.has_printed(QUESTION)));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(DRAW_QUESTION)));
     ASSERT_TRUE(pty_send_key(t.s, "y"));
 }
 
@@ -168,14 +157,14 @@ void expect_waiting_for_a_key(Session& t) {
 // Presses a key to leave the picture, then X.
 void expect_menu_after_a_key(Session& t) {
     pty_send(t.s, " ");
-    ASSERT_TRUE(wait_until(t.s, t.has_printed(DRAW_DIALOGUE + menu(2)), 10000));
+    ASSERT_TRUE(wait_until(t.s, t.has_printed(DRAW_DIALOGUE + status_and_menu(2)), 10000));
     ASSERT_TRUE(pty_send_key(t.s, "x"));
     int status = pty_wait(t.s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     pty_close(t.s);
     const std::string text = t.printed();
     EXPECT_EQ(text.substr(text.find(DISPLAY_QUESTION)),
-              DISPLAY_QUESTION + "\n\n\n" + DRAW_DIALOGUE + turn(2));
+              DISPLAY_QUESTION + "\n\n\n" + DRAW_DIALOGUE + output_turn(2));
 }
 
 TEST(Draw, LoadedFieldDrawnIntoADataFile) {

@@ -21,19 +21,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string SPHERE_PROMPTS =
-    "Enter the center of the sphere (x, y, z)? "
-    "And it's radius? "
-    "Percent Diffusion (red, green, blue)? "
-    "Percent Reflectivity (red, green, blue)? "
-    "Luminance (0..255) (red, green, blue)? ";
-const std::string PLANE_PROMPTS =
-    "Enter the normal of the plane (x, y, z)? "
-    "and a point in the plane (x, y, z)? "
-    "Percent Diffusion (red, green, blue)? "
-    "Percent Reflectivity (red, green, blue)? "
-    "Luminance (0..255) (red, green, blue)? ";
-
 // The answers of SPHERE and PLANE, one prompt a line, and their listings.
 const std::string SPHERE_ANSWERS = "1 -2 0.5\n3\n10 20 30\n40 50 60\n70 80 90\n";
 const std::string SPHERE_LISTING =
@@ -56,13 +43,6 @@ const std::string ZERO_SPHERE_LISTING =
     "Reflectivity 0% Red, 0% Green, 0% Blue\n"
     "Luminance 0 Red, 0 Green, 0 Blue\n"
     "\n";
-
-// What standard output shows from the status line to the end of a command
-// key: the ">" goes to the terminal, and the key is never shown.
-std::string turn(int objects) {
-    std::string prompt = command_prompt(objects);
-    return prompt.substr(0, prompt.size() - 1) + "\n";
-}
 
 std::set<std::string> files_in(const std::string& dir) {
     std::set<std::string> names;
@@ -151,22 +131,22 @@ TEST(FieldEditor, EntryAndListing) {
         std::string out;
     } cases[] = {
         {"a sphere and a plane, listed", SPHERE_ANSWERS + PLANE_ANSWERS, "splx",
-         turn(0) + SPHERE_PROMPTS + turn(1) + PLANE_PROMPTS + turn(2) + SPHERE_LISTING +
-             PLANE_LISTING + turn(2)},
-        {"L on an empty field", "", "lx", turn(0) + "No object defined.\n" + turn(0)},
+         output_turn(0) + SPHERE_PROMPTS + output_turn(1) + PLANE_PROMPTS + output_turn(2) +
+             SPHERE_LISTING + PLANE_LISTING + output_turn(2)},
+        {"L on an empty field", "", "lx", output_turn(0) + "No object defined.\n" + output_turn(0)},
         {"six numbers on one line answer both plane prompts",
          "0 1 0 0 -1 0\n100 100 100 0 0 0 0 0 0\n", "plx",
-         turn(0) + PLANE_PROMPTS + turn(1) + PLANE_LISTING + turn(1)},
+         output_turn(0) + PLANE_PROMPTS + output_turn(1) + PLANE_LISTING + output_turn(1)},
         {"a fourth number answers the next prompt", "1 -2 0.5\n3\n10 20 30 40\n50 60\n70 80 90\n",
-         "slx", turn(0) + SPHERE_PROMPTS + turn(1) + SPHERE_LISTING + turn(1)},
+         "slx", output_turn(0) + SPHERE_PROMPTS + output_turn(1) + SPHERE_LISTING + output_turn(1)},
         // The letters stop every number read until a file name takes them.
         {"letters at the centre prompt", "abc 1 2 3\n", "slwx",
-         turn(0) + SPHERE_PROMPTS + turn(1) + ZERO_SPHERE_LISTING + turn(1) +
-             "Filename? 1 objects written to abc.\n" + turn(1)},
+         output_turn(0) + SPHERE_PROMPTS + output_turn(1) + ZERO_SPHERE_LISTING + output_turn(1) +
+             "Filename? 1 objects written to abc.\n" + output_turn(1)},
         {"end of input completes every command; keys in capitals", "", "SPWRX",
-         turn(0) + SPHERE_PROMPTS + turn(1) + PLANE_PROMPTS + turn(2) +
-             "Filename? Couldn't open file.\n" + turn(2) + "Filename? Couldn't open file.\n" +
-             turn(2)},
+         output_turn(0) + SPHERE_PROMPTS + output_turn(1) + PLANE_PROMPTS + output_turn(2) +
+             "Filename? Couldn't open file.\n" + output_turn(2) +
+             "Filename? Couldn't open file.\n" + output_turn(2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,9 +162,10 @@ TEST(FieldEditor, AFullFieldRefusesSAndPWithoutReading) {
     write_bytes(dir + "/full.fld", numbered_file(20));
     // After the refusals the next answer is still the next one in the file.
     EXPECT_EQ(run_with_keys(dir, "full.fld\nnext.fld\n", "rspwx"),
-              turn(0) + "Filename? 20 objects read from full.fld.\n" + turn(20) +
-                  "The field is full.\n" + turn(20) + "The field is full.\n" + turn(20) +
-                  "Filename? 20 objects written to next.fld.\n" + turn(20));
+              output_turn(0) + "Filename? 20 objects read from full.fld.\n" + output_turn(20) +
+                  "The field is full.\n" + output_turn(20) + "The field is full.\n" +
+                  output_turn(20) + "Filename? 20 objects written to next.fld.\n" +
+                  output_turn(20));
     EXPECT_EQ(read_bytes(dir + "/next.fld"), numbered_file(20));
 }
 
@@ -192,8 +173,8 @@ TEST(FieldEditor, WriteThenReadInAFreshRun) {
     const TempDir temp;
     const std::string& dir = temp.path();
     EXPECT_EQ(run_with_keys(dir, SPHERE_ANSWERS + PLANE_ANSWERS + "scene.fld\n", "spwx"),
-              turn(0) + SPHERE_PROMPTS + turn(1) + PLANE_PROMPTS + turn(2) +
-                  "Filename? 2 objects written to scene.fld.\n" + turn(2));
+              output_turn(0) + SPHERE_PROMPTS + output_turn(1) + PLANE_PROMPTS + output_turn(2) +
+                  "Filename? 2 objects written to scene.fld.\n" + output_turn(2));
     // The two records, worked out by hand; a free slot holds zero bytes.
     Bytes sphere(68, 0), plane(68, 0);
     put_le(sphere, 0, 1, 2);
@@ -213,8 +194,9 @@ TEST(FieldEditor, WriteThenReadInAFreshRun) {
     EXPECT_EQ(read_bytes(dir + "/scene.fld"), concat({sphere, plane}));
 
     EXPECT_EQ(run_with_keys(dir, "scene.fld\ncopy.fld\n", "rlwx"),
-              turn(0) + "Filename? 2 objects read from scene.fld.\n" + turn(2) + SPHERE_LISTING +
-                  PLANE_LISTING + turn(2) + "Filename? 2 objects written to copy.fld.\n" + turn(2));
+              output_turn(0) + "Filename? 2 objects read from scene.fld.\n" + output_turn(2) +
+                  SPHERE_LISTING + PLANE_LISTING + output_turn(2) +
+                  "Filename? 2 objects written to copy.fld.\n" + output_turn(2));
     EXPECT_EQ(read_bytes(dir + "/copy.fld"), read_bytes(dir + "/scene.fld"));
 }
 
@@ -238,7 +220,7 @@ TEST(FieldEditor, EveryByteOfAFileSurvivesReadAndWrite) {
     write_bytes(dir + "/fixture.fld", concat({sphere, none, unknown}));
 
     EXPECT_EQ(run_with_keys(dir, "fixture.fld\ncopy.fld\n", "rlwx"),
-              turn(0) + "Filename? 3 objects read from fixture.fld.\n" + turn(3) +
+              output_turn(0) + "Filename? 3 objects read from fixture.fld.\n" + output_turn(3) +
                   "Sphere. Center(1.000000, -2.000000, 0.500000).  Radius = 3.000000\n"
                   "Diffusion 150% Red, -20% Green, 7% Blue\n"
                   "Reflectivity 200% Red, -1% Green, 0% Blue\n"
@@ -247,7 +229,7 @@ TEST(FieldEditor, EveryByteOfAFileSurvivesReadAndWrite) {
                   "\n"
                   "Unknown object type.\n"
                   "\n" +
-                  turn(3) + "Filename? 3 objects written to copy.fld.\n" + turn(3));
+                  output_turn(3) + "Filename? 3 objects written to copy.fld.\n" + output_turn(3));
     EXPECT_EQ(read_bytes(dir + "/copy.fld"), read_bytes(dir + "/fixture.fld"));
 }
 
@@ -259,10 +241,10 @@ TEST(FieldEditor, ReadAppendsAtMostTheRoomInWholeRecords) {
     for (int i = 0; i < 5; ++i) five = concat({five, numbered_record(100 + i)});
     write_bytes(dir + "/five.fld", five);
     EXPECT_EQ(run_with_keys(dir, "seventeen.fld five.fld five.fld all.fld\n", "rrrwx"),
-              turn(0) + "Filename? 17 objects read from seventeen.fld.\n" + turn(17) +
-                  "Filename? 3 objects read from five.fld.\n" + turn(20) +
-                  "Filename? 0 objects read from five.fld.\n" + turn(20) +
-                  "Filename? 20 objects written to all.fld.\n" + turn(20));
+              output_turn(0) + "Filename? 17 objects read from seventeen.fld.\n" + output_turn(17) +
+                  "Filename? 3 objects read from five.fld.\n" + output_turn(20) +
+                  "Filename? 0 objects read from five.fld.\n" + output_turn(20) +
+                  "Filename? 20 objects written to all.fld.\n" + output_turn(20));
     Bytes first_three(five.begin(), five.begin() + 3 * 68);
     EXPECT_EQ(read_bytes(dir + "/all.fld"), concat({numbered_file(17), first_three}));
 
@@ -272,10 +254,10 @@ TEST(FieldEditor, ReadAppendsAtMostTheRoomInWholeRecords) {
     hundred.resize(100);
     write_bytes(dir + "/hundred.fld", hundred);
     EXPECT_EQ(run_with_keys(dir, "hundred.fld missing.fld hundred.fld twice.fld\n", "rrrwx"),
-              turn(0) + "Filename? 1 objects read from hundred.fld.\n" + turn(1) +
-                  "Filename? Couldn't open file.\n" + turn(1) +
-                  "Filename? 1 objects read from hundred.fld.\n" + turn(2) +
-                  "Filename? 2 objects written to twice.fld.\n" + turn(2));
+              output_turn(0) + "Filename? 1 objects read from hundred.fld.\n" + output_turn(1) +
+                  "Filename? Couldn't open file.\n" + output_turn(1) +
+                  "Filename? 1 objects read from hundred.fld.\n" + output_turn(2) +
+                  "Filename? 2 objects written to twice.fld.\n" + output_turn(2));
     EXPECT_EQ(read_bytes(dir + "/twice.fld"), concat({numbered_record(0), numbered_record(0)}));
 }
 
@@ -289,8 +271,8 @@ TEST(FieldEditor, NamesLongerThan79CharactersAreRefused) {
     write_bytes(dir + "/" + cut_short, numbered_file(1));
     const std::string refusal = "Filename? File name too long: at most 79 characters.\n";
     EXPECT_EQ(run_with_keys(dir, too_long + "\n" + too_long + " " + longest + "\n", "rwwx"),
-              turn(0) + refusal + turn(0) + refusal + turn(0) + "Filename? 0 objects written to " +
-                  longest + ".\n" + turn(0));
+              output_turn(0) + refusal + output_turn(0) + refusal + output_turn(0) +
+                  "Filename? 0 objects written to " + longest + ".\n" + output_turn(0));
     EXPECT_EQ(files_in(dir), (std::set<std::string>{cut_short, longest}));
     EXPECT_EQ(read_bytes(dir + "/" + cut_short), numbered_file(1));
 }

@@ -24,14 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string QUESTION = "Do you want to create a data file for this image? ";
-
-// The status line and menu, up to the ">" that goes to the terminal.
-std::string menu(int objects) {
-    const std::string prompt = command_prompt(objects);
-    return prompt.substr(0, prompt.size() - 1);
-}
-
 // Reads the terminal until done() holds, at most timeout_ms.
 bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms) {
     for (int waited = 0; waited < timeout_ms; waited += 20) {
@@ -100,18 +92,18 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
                                   .stdout_file = out,
                                   .directory = dir});
         ASSERT_TRUE(pty_send_key(s, "y"));
-        ASSERT_TRUE(wait_until(s, printed(menu(0)), 10000));
+        ASSERT_TRUE(wait_until(s, printed(status_and_menu(0)), 10000));
         ASSERT_TRUE(pty_send_key(s, "r"));
         const std::string loaded =
             "Filename? " + std::to_string(objects) + " objects read from " + scene + ".\n";
-        ASSERT_TRUE(wait_until(s, printed(loaded + menu(objects)), 10000));
+        ASSERT_TRUE(wait_until(s, printed(loaded + status_and_menu(objects)), 10000));
         auto menus = [&](int n) {
-            return [&, n] { return count(read_text(out), menu(objects)) >= n; };
+            return [&, n] { return count(read_text(out), status_and_menu(objects)) >= n; };
         };
         ASSERT_TRUE(pty_send_key(s, "l"));
         ASSERT_TRUE(wait_until(s, menus(2), 10000));
         ASSERT_TRUE(pty_send_key(s, "d"));
-        ASSERT_TRUE(wait_until(s, printed(QUESTION), 10000));
+        ASSERT_TRUE(wait_until(s, printed(DRAW_QUESTION), 10000));
         ASSERT_TRUE(pty_send_key(s, "y"));
         // The drawing is done when the file holds the whole picture.
         const bool drawn = wait_until(
@@ -135,8 +127,9 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
         // The listing: every object once, a sphere or a plane, each
         // followed by its three colour lines and an empty line.
         const std::string text = read_text(out);
-        const std::size_t from = text.find(menu(objects)) + menu(objects).size();
-        const std::string listing = text.substr(from, text.find(menu(objects), from) - from);
+        const std::string menu = status_and_menu(objects);
+        const std::size_t from = text.find(menu) + menu.size();
+        const std::string listing = text.substr(from, text.find(menu, from) - from);
         EXPECT_EQ(count(listing, "Sphere. Center(") + count(listing, "Plane. Normal("), objects);
         EXPECT_EQ(count(listing, "Luminance "), objects);
         EXPECT_EQ(count(listing, " Blue\n\n"), objects);
@@ -167,16 +160,16 @@ TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
         return [&, text] { return read_text(out).find(text) != std::string::npos; };
     };
     ASSERT_TRUE(pty_send_key(s, "y"));
-    ASSERT_TRUE(wait_until(s, printed(menu(0)), 10000));
+    ASSERT_TRUE(wait_until(s, printed(status_and_menu(0)), 10000));
     ASSERT_TRUE(pty_send_key(s, "r"));
-    ASSERT_TRUE(wait_until(s, printed(menu(3)), 10000));
+    ASSERT_TRUE(wait_until(s, printed(status_and_menu(3)), 10000));
     ASSERT_TRUE(pty_send_key(s, "l"));
-    ASSERT_TRUE(wait_until(s, printed(menu(3) + "\n" + "Plane."), 10000));
+    ASSERT_TRUE(wait_until(s, printed(status_and_menu(3) + "\n" + "Plane."), 10000));
     ASSERT_TRUE(pty_send_key(s, "x"));
     const int status = pty_wait(s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     pty_close(s);
-    EXPECT_NE(read_text(out).find(menu(3) + "\n" +
+    EXPECT_NE(read_text(out).find(status_and_menu(3) + "\n" +
                                   "Plane. Normal(0.000000, 1.000000, 0.000000)\n"
                                   "        Point(0.000000, -1100.000000, 0.000000)\n"
                                   "Diffusion 90% Red, 90% Green, 90% Blue\n"
@@ -212,12 +205,12 @@ TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
         const char* key;
         std::string then;
     } steps[] = {
-        {"p", menu(1)},
-        {"s", menu(2)},
-        {"s", menu(3)},
-        {"w", "Filename? 3 objects written to first.fld.\n" + menu(3)},
+        {"p", status_and_menu(1)},
+        {"s", status_and_menu(2)},
+        {"s", status_and_menu(3)},
+        {"w", "Filename? 3 objects written to first.fld.\n" + status_and_menu(3)},
     };
-    ASSERT_TRUE(wait_until(s, printed(menu(0)), 10000));
+    ASSERT_TRUE(wait_until(s, printed(status_and_menu(0)), 10000));
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         ASSERT_TRUE(pty_send_key(s, step.key));

@@ -26,8 +26,7 @@ TEST(TracerStart, BannerQuestionMenuAndExit) {
     PtySession s = start_tracer();
     struct termios before = pty_modes(s);
     ASSERT_TRUE(pty_expect(s, crlf(TRACER_BANNER_FIRST_LINE)));
-    ASSERT_TRUE(
-        pty_expect(s, crlf("\nThis version requires a math coprocessor.\n" + DISPLAY_QUESTION)));
+    ASSERT_TRUE(pty_expect(s, crlf("\n" + COPROCESSOR_NOTICE + DISPLAY_QUESTION)));
     ASSERT_TRUE(pty_send_key(s, "Y"));
     // The answer is not shown: the line end follows the question at once.
     ASSERT_TRUE(pty_expect(s, crlf("\n\n\n" + command_prompt(0))));

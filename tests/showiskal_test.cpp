@@ -20,10 +20,6 @@
 
 namespace {
 
-const std::string VIEWER_BANNER =
-    "SHOWISKAL - show ISKAL data files.  Version 0.60   Released January 14, 1988\n";
-const std::string USAGE = "Usage: SHOWISKAL filename\n";
-
 class ViewerProgram : public testing::Test {
   protected:
     // Starts the viewer in the test's directory with these arguments.
@@ -96,8 +92,8 @@ TEST_F(ViewerProgram, AnyOtherNumberOfArgumentsPrintsTheUsage) {
         int status = pty_wait(s);
         EXPECT_TRUE(exited_with(status, 0)) << status;
         // The banner, one line of notice, an empty line and the usage line.
-        const std::string head = crlf(VIEWER_BANNER);
-        const std::string tail = crlf("\n" + USAGE);
+        const std::string head = crlf(VIEWER_BANNER_FIRST_LINE);
+        const std::string tail = crlf("\n" + VIEWER_USAGE);
         ASSERT_GT(s.output.size(), head.size() + tail.size()) << s.output;
         EXPECT_EQ(s.output.substr(0, head.size()), head);
         EXPECT_EQ(s.output.substr(s.output.size() - tail.size()), tail);
