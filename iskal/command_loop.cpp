@@ -31,7 +31,7 @@ void print_menu() {
 }
 
 int run_tracer() {
-    Field field{};  // the run's field; its slots start as zero bytes
+    Field field{};            // the run's field; its slots start as zero bytes
     int16_t image_width = 0;  // set by the display check
     int16_t image_height = 0;
 

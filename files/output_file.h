@@ -1,0 +1,78 @@
+// Writing a file so that a failure never destroys the copy it replaces.
+//
+// A regular file, or a name that does not exist yet, gets its new copy
+// under a temporary name in the same folder; the copy is flushed to the disk
+// and renamed over the name only at the commit, once every byte is written.
+// Until then the old file is as it was, and on any failure (or when the
+// writer gives up) the temporary is removed. The new copy keeps the old
+// file's permission bits (and, where the system allows, its owner); a new
+// name gets those of any new file of the user's.
+//
+// A symbolic link is followed to the file it names, which is replaced in its
+// own folder in the same way: the link stays a link. What is not a regular
+// file (a device such as /dev/null, a named pipe, a terminal) is written
+// straight to, as it cannot be replaced. A regular file whose folder takes
+// no new file, though the file itself may be written, is cut to length zero
+// and written over in place: the one case where a failure can still cost
+// the old copy.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+enum OutputFileStatus {
+    OUTPUT_FILE_OK,
+    OUTPUT_FILE_CANNOT_OPEN,   // neither a new copy nor the file itself could be opened
+    OUTPUT_FILE_NOT_REGULAR,   // the name is no regular file, and only one was accepted
+    OUTPUT_FILE_WRITE_FAILED,  // a write, the flush to the disk, the rename or the close failed
+};
+
+// How the file is written.
+enum OutputKind {
+    OUTPUT_NEW_COPY,  // under a temporary name, renamed over the name at the commit
+    OUTPUT_IN_PLACE,  // the file itself, cut to length zero
+    OUTPUT_DIRECT,    // not a regular file: written straight to
+    OUTPUT_STANDARD,  // standard output, for the name "-"
+};
+
+struct OutputOptions {
+    bool regular_only = false;  // refuse a name that is not a regular file (or a new name)
+    bool readable = false;      // open for reading too (for a mapping of the file)
+    bool dash_is_standard_output = false;  // "-" names standard output
+};
+
+// One file being written, from output_file_open to output_file_close.
+struct OutputFile {
+    int fd = -1;
+    OutputKind kind = OUTPUT_DIRECT;
+    std::string path;       // the file that is written: a link's target, not the link
+    std::string temporary;  // OUTPUT_NEW_COPY: the temporary's name, until the commit
+    bool committed = false;
+    int error = 0;  // errno of the first failure, 0 while there is none
+};
+
+// Opens name for writing its new copy. On a failure errno (and file->error)
+// say why, and nothing has changed on the disk.
+OutputFileStatus output_file_open(const char* name, const OutputOptions& options, OutputFile* file);
+
+// Writes all length bytes at the file's position; false (and the file
+// marked failed) when they could not all be written.
+bool output_file_write(OutputFile& file, const void* bytes, std::size_t length);
+
+// Makes the new copy the file's: flushed to the disk and, for a new copy,
+// renamed over the name. Any failure before or now gives
+// OUTPUT_FILE_WRITE_FAILED, with the temporary removed and the old file
+// untouched. The descriptor stays open: later writes go to the file under
+// its own name.
+OutputFileStatus output_file_commit(OutputFile& file);
+
+// Closes the file; an uncommitted new copy is removed, so the old file stays
+// as it was. OUTPUT_FILE_WRITE_FAILED when the close failed or any write
+// after the commit did.
+OutputFileStatus output_file_close(OutputFile& file);
+
+// Removes the temporaries of every file not yet committed or closed, for a
+// program that ends on a signal. Async-signal-safe.
+void output_file_remove_temporaries();

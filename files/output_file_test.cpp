@@ -1,0 +1,240 @@
+#include "files/output_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "testing/byte_file.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names in the folder, sorted, to see that no temporary is left behind.
+std::string names_in(const std::string& folder) {
+    std::set<std::string> sorted;
+    for (const auto& e : fs::directory_iterator(folder)) sorted.insert(e.path().filename());
+    std::string names;
+    for (const std::string& name : sorted) names += name + " ";
+    return names;
+}
+
+// Temporaries are hidden names beside the file.
+int temporaries_in(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.path().filename().c_str()[0] == '.';
+    return n;
+}
+
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Opens, writes text and commits, as a writer does; the status of the first
+// step that failed.
+OutputFileStatus write_whole(const std::string& name, const std::string& text,
+                             OutputOptions options = {}) {
+    OutputFile file;
+    OutputFileStatus status = output_file_open(name.c_str(), options, &file);
+    if (status != OUTPUT_FILE_OK) return status;
+    output_file_write(file, text.data(), text.size());
+    status = output_file_commit(file);
+    const OutputFileStatus closed = output_file_close(file);
+    return status != OUTPUT_FILE_OK ? status : closed;
+}
+
+TEST(OutputFile, ANewNameGetsTheUsualPermissions) {
+    TempDir dir;
+    const mode_t mask = umask(022);
+    EXPECT_EQ(write_whole(dir.file("new"), "new text"), OUTPUT_FILE_OK);
+    umask(mask);
+    EXPECT_EQ(read_text(dir.file("new")), "new text");
+    EXPECT_EQ(stat_of(dir.file("new")).st_mode & 0777, 0644u);
+    EXPECT_EQ(names_in(dir.path()), "new ");
+}
+
+TEST(OutputFile, ARegularFileIsReplacedWithItsPermissionBits) {
+    TempDir dir;
+    const std::string name = dir.file("old");
+    write_text(name, "the old copy");
+    chmod(name.c_str(), 0640);
+    const ino_t before = stat_of(name).st_ino;
+    OutputFile file;
+    ASSERT_EQ(output_file_open(name.c_str(), {}, &file), OUTPUT_FILE_OK);
+    EXPECT_EQ(file.kind, OUTPUT_NEW_COPY);
+    output_file_write(file, "new", 3);
+    // Until the commit the old copy is all there is under the name.
+    EXPECT_EQ(read_text(name), "the old copy");
+    EXPECT_EQ(output_file_commit(file), OUTPUT_FILE_OK);
+    EXPECT_EQ(output_file_close(file), OUTPUT_FILE_OK);
+    EXPECT_EQ(read_text(name), "new");
+    EXPECT_EQ(stat_of(name).st_mode & 0777, 0640u);
+    EXPECT_NE(stat_of(name).st_ino, before);
+    EXPECT_EQ(names_in(dir.path()), "old ");
+}
+
+TEST(OutputFile, GivingUpOrFailingLeavesTheOldCopy) {
+    TempDir dir;
+    const std::string name = dir.file("kept");
+    write_text(name, "the old copy");
+    {
+        // Closed without a commit.
+        OutputFile file;
+        ASSERT_EQ(output_file_open(name.c_str(), {}, &file), OUTPUT_FILE_OK);
+        output_file_write(file, "half", 4);
+        EXPECT_EQ(output_file_close(file), OUTPUT_FILE_OK);
+        EXPECT_EQ(read_text(name), "the old copy");
+        EXPECT_EQ(names_in(dir.path()), "kept ");
+    }
+    {
+        // A write beyond the file-size limit, in a child that has the limit.
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit {
+                4, 4
+            };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(write_whole(name, "far more than four bytes") == OUTPUT_FILE_WRITE_FAILED ? 0
+                                                                                            : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(read_text(name), "the old copy");
+        EXPECT_EQ(names_in(dir.path()), "kept ");
+    }
+}
+
+TEST(OutputFile, ALinkIsFollowedAndStaysALink) {
+    TempDir dir;
+    fs::create_directory(dir.file("real"));
+    write_text(dir.file("real/target"), "old");
+    fs::create_symlink("real/target", dir.file("link"));
+    fs::create_symlink("link", dir.file("link2"));
+    fs::create_symlink("real/missing", dir.file("dangling"));
+    EXPECT_EQ(write_whole(dir.file("link2"), "through two links"), OUTPUT_FILE_OK);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link2")));
+    EXPECT_EQ(read_text(dir.file("real/target")), "through two links");
+    EXPECT_EQ(write_whole(dir.file("dangling"), "made"), OUTPUT_FILE_OK);
+    EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
+    EXPECT_EQ(read_text(dir.file("real/missing")), "made");
+    EXPECT_EQ(names_in(dir.file("real")), "missing target ");
+
+    fs::create_symlink("loop2", dir.file("loop1"));
+    fs::create_symlink("loop1", dir.file("loop2"));
+    EXPECT_EQ(write_whole(dir.file("loop1"), "x"), OUTPUT_FILE_CANNOT_OPEN);
+}
+
+TEST(OutputFile, WhatIsNoRegularFileIsWrittenStraightTo) {
+    TempDir dir;
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    OutputFile file;
+    ASSERT_EQ(output_file_open(pipe.c_str(), {}, &file), OUTPUT_FILE_OK);
+    EXPECT_EQ(file.kind, OUTPUT_DIRECT);
+    EXPECT_TRUE(output_file_write(file, "piped", 5));
+    EXPECT_EQ(output_file_commit(file), OUTPUT_FILE_OK);
+    EXPECT_EQ(output_file_close(file), OUTPUT_FILE_OK);
+    char got[8] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 5);
+    EXPECT_STREQ(got, "piped");
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    // Refused where only a regular file will do, and nothing changes.
+    OutputOptions regular;
+    regular.regular_only = true;
+    EXPECT_EQ(write_whole(pipe, "x", regular), OUTPUT_FILE_NOT_REGULAR);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    // A device node of the test's own, with the numbers of /dev/null.
+    const std::string null = dir.file("null");
+    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        EXPECT_EQ(write_whole(null, "gone"), OUTPUT_FILE_OK);
+        EXPECT_TRUE(fs::is_character_file(null));
+        EXPECT_EQ(write_whole(null, "x", regular), OUTPUT_FILE_NOT_REGULAR);
+    }
+    EXPECT_EQ(write_whole(dir.path(), "x"), OUTPUT_FILE_CANNOT_OPEN);
+    EXPECT_EQ(temporaries_in(dir.path()), 0);
+}
+
+TEST(OutputFile, DashIsStandardOutputOnlyWhenAsked) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, STDOUT_FILENO);
+        OutputOptions dash;
+        dash.dash_is_standard_output = true;
+        _exit(write_whole("-", "on standard output", dash) == OUTPUT_FILE_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_text(out), "on standard output");
+}
+
+// A folder that takes no new file, holding a file that may be written: the
+// file is written in place. Root may write anywhere, so the child becomes
+// another user first.
+TEST(OutputFile, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
+    TempDir dir;
+    const std::string folder = dir.file("closed");
+    fs::create_directory(folder);
+    const std::string name = folder + "/open";
+    write_text(name, "old");
+    chmod(name.c_str(), 0666);
+    chmod(dir.path().c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        OutputFile file;
+        if (output_file_open(name.c_str(), {}, &file) != OUTPUT_FILE_OK) _exit(3);
+        if (file.kind != OUTPUT_IN_PLACE) _exit(4);
+        output_file_write(file, "in place", 8);
+        if (output_file_commit(file) != OUTPUT_FILE_OK) _exit(5);
+        _exit(output_file_close(file) == OUTPUT_FILE_OK ? 0 : 6);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_text(name), "in place");
+    chmod(folder.c_str(), 0755);
+}
+
+TEST(OutputFile, TemporariesAreRemovedForASignal) {
+    TempDir dir;
+    write_text(dir.file("kept"), "old");
+    OutputFile kept, made;
+    ASSERT_EQ(output_file_open(dir.file("kept").c_str(), {}, &kept), OUTPUT_FILE_OK);
+    ASSERT_EQ(output_file_open(dir.file("new").c_str(), {}, &made), OUTPUT_FILE_OK);
+    EXPECT_EQ(temporaries_in(dir.path()), 2);
+    output_file_remove_temporaries();
+    EXPECT_EQ(names_in(dir.path()), "kept ");
+    output_file_close(kept);
+    output_file_close(made);
+    EXPECT_EQ(read_text(dir.file("kept")), "old");
+}
+
+}  // namespace
