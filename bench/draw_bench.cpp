@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,6 +32,7 @@
 #include "render/render.h"
 #include "terminal/keyboard.h"
 #include "testing/byte_file.h"
+#include "testing/pty_session.h"
 #include "testing/temp_dir.h"
 #include "trace/trace.h"
 
@@ -250,35 +250,37 @@ int main(int argc, char** argv) {
     const TempDir work_dir("iskal-draw-bench-");
     const std::string& work = work_dir.path();
     const std::string picture = work_dir.file("picture.img");
+    // The terminal is of the type the environment names, unless it names
+    // none that draws.
     const char* term = std::getenv("TERM");
-    if (term == nullptr || std::strcmp(term, "dumb") == 0) setenv("TERM", "xterm-256color", 1);
+    const bool no_term = term == nullptr || std::strcmp(term, "dumb") == 0;
 
     // Messages come up one pipe, acknowledgements go down the other, and the
     // report into a file; the drawings run in a child whose controlling
     // terminal is the new pseudo-terminal.
     int up[2], down[2];
     if (pipe(up) != 0 || pipe(down) != 0) return 1;
-    struct winsize size {};
-    size.ws_row = 50;
-    size.ws_col = 160;
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) return 1;
-    if (pid == 0) {
-        close(up[0]);
-        close(down[1]);
-        std::FILE* out = std::fopen((work + "/report").c_str(), "w");
-        if (out == nullptr) _exit(1);
-        int status = run_drawings({&field, up[1], down[0], picture}, drawings, work, out);
-        std::fclose(out);
-        _exit(status);
-    }
+    PtySession s = pty_start(
+        {.run =
+             [&] {
+                 close(up[0]);
+                 close(down[1]);
+                 std::FILE* out = std::fopen((work + "/report").c_str(), "w");
+                 if (out == nullptr) return 1;
+                 int status = run_drawings({&field, up[1], down[0], picture}, drawings, work, out);
+                 std::fclose(out);
+                 return status;
+             },
+         .term = no_term ? "xterm-256color" : "",
+         .rows = 50,
+         .columns = 160});
+    if (s.pid < 0) return 1;
     close(up[1]);
     close(down[0]);
-    type_keys(pid, master, up[0], down[1], picture);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
+    type_keys(s.pid, s.master, up[0], down[1], picture);
+    // The drawings are over once their side has closed its pipe.
+    int status = pty_wait(s, 60000);
+    pty_close(s);
     std::printf("%s", read_text(work + "/report").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

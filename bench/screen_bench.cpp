@@ -13,8 +13,6 @@
 // Run it under taskset -c 0 to see the cost on a single processor.
 #include <chafa.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,6 +29,7 @@
 #include "kit/kit.h"
 #include "kit/screen_fit.h"
 #include "terminal/keyboard.h"
+#include "testing/pty_session.h"
 
 namespace {
 
@@ -176,19 +175,18 @@ void bench_drawing(const char* name, const std::string& reply, unsigned short co
                    unsigned short rows, long work_iterations, int repetitions) {
     int results[2];
     if (pipe(results) != 0) return;
-    struct winsize size {
-        rows, columns, 0, 0
-    };
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) return;
-    if (pid == 0) {
-        close(results[0]);
-        setenv("TERM", "xterm-256color", 1);
-        unsetenv("TMUX");
-        unsetenv("STY");
-        drawing_child(results[1], work_iterations, repetitions);
-    }
+    // An xterm, inside neither tmux nor screen, that answers as `reply`.
+    PtySession s = pty_start({.run =
+                                  [&] {
+                                      close(results[0]);
+                                      drawing_child(results[1], work_iterations, repetitions);
+                                      return 0;
+                                  },
+                              .env = {"STY"},
+                              .rows = rows,
+                              .columns = columns});
+    if (s.pid < 0) return;
+    const int master = s.master;
     close(results[1]);
     // Play the terminal: answer the queries, read everything.
     std::string seen;
@@ -218,9 +216,8 @@ void bench_drawing(const char* name, const std::string& reply, unsigned short co
     char line[128] = {0};
     ssize_t got = read(results[0], line, sizeof line - 1);
     close(results[0]);
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    pty_wait(s);
+    pty_close(s);
     double text = 0, graphics = 0;
     if (got <= 0 || std::sscanf(line, "%lf %lf", &text, &graphics) != 2) {
         std::printf("%-8s %3dx%-3d failed\n", name, columns, rows);

@@ -73,6 +73,7 @@ PtySession pty_start(const PtyOptions& options) {
     modes.c_cc[VTIME] = 0;
     cfsetispeed(&modes, B38400);
     cfsetospeed(&modes, B38400);
+    std::fflush(nullptr);  // nothing buffered is written twice, by the child too
     pid_t pid = forkpty(&s.master, nullptr, &modes, &size);
     if (pid < 0) return s;
     if (pid == 0) {
@@ -87,12 +88,25 @@ PtySession pty_start(const PtyOptions& options) {
             if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
             close(fd);
         }
-        setenv("TERM", "xterm-256color", 1);
-        unsetenv("TMUX");
-        for (const std::string& e : options.env) putenv(strdup(e.c_str()));
+        if (!options.term.empty()) {
+            setenv("TERM", options.term.c_str(), 1);
+            unsetenv("TMUX");
+        }
+        for (const std::string& e : options.env) {
+            if (e.find('=') == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                putenv(strdup(e.c_str()));
+            }
+        }
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
+        if (options.run) {
+            int status = options.run();
+            std::fflush(nullptr);
+            _exit(status);
+        }
         std::vector<char*> argv;
         for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -1,20 +1,27 @@
-// Runs a program of the project on a pseudo-terminal of its own, as a user
-// at a terminal would: the pty is its controlling terminal, and by default
-// its standard input and output too.
+// Runs a program of the project, or a function of the caller, on a
+// pseudo-terminal of its own, as a user at a terminal would: the pty is its
+// controlling terminal, and by default its standard input and output too.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 struct PtyOptions {
     std::vector<std::string> argv;  // argv[0] is the program's path
-    std::string stdin_file;         // answers from this file instead of the pty
-    std::string stdout_file;        // standard output to this file instead of the pty
-    std::string directory;          // working directory; empty for the test's own
-    std::vector<std::string> env;   // NAME=value, added to the environment
+    // Run in the child instead of a program when set; what it returns is the
+    // child's exit status.
+    std::function<int()> run;
+    std::string stdin_file;   // answers from this file instead of the pty
+    std::string stdout_file;  // standard output to this file instead of the pty
+    std::string directory;    // working directory; empty for the caller's own
+    // The terminal's type: TERM, with TMUX removed, since the pty is no
+    // tmux pane. Empty leaves both as the caller's environment has them.
+    std::string term = "xterm-256color";
+    std::vector<std::string> env;  // NAME=value set, or NAME alone removed
     unsigned short rows = 24;
     unsigned short columns = 80;
 };
@@ -28,6 +35,7 @@ struct PtySession {
 };
 
 // Starts the program. The terminal starts in the usual cooked mode with echo.
+// pid is -1 when no pseudo-terminal could be had.
 PtySession pty_start(const PtyOptions& options);
 
 // Waits until text appears in the output after the mark, and moves the mark
