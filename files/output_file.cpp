@@ -143,7 +143,7 @@ OutputFileStatus output_file_open(const char* name, const OutputOptions& options
     const int refused = errno;
     file->temporary.clear();
     // The folder takes no new file, but the file itself may be writable.
-    if (exists && (refused == EACCES || refused == EPERM)) {
+    if (options.in_place_allowed && exists && (refused == EACCES || refused == EPERM)) {
         file->kind = OUTPUT_IN_PLACE;
         file->fd = open(file->path.c_str(), access | O_TRUNC | O_CLOEXEC);
         if (file->fd >= 0) return OUTPUT_FILE_OK;

@@ -11,10 +11,10 @@
 // A symbolic link is followed to the file it names, which is replaced in its
 // own folder in the same way: the link stays a link. What is not a regular
 // file (a device such as /dev/null, a named pipe, a terminal) is written
-// straight to, as it cannot be replaced. A regular file whose folder takes
-// no new file, though the file itself may be written, is cut to length zero
-// and written over in place: the one case where a failure can still cost
-// the old copy.
+// straight to, as it cannot be replaced. Where the writer allows it, a
+// regular file whose folder takes no new file, though the file itself may
+// be written, is cut to length zero and written over in place: the one case
+// where a failure can still cost the old copy.
 #pragma once
 
 #include <sys/types.h>
@@ -41,6 +41,7 @@ struct OutputOptions {
     bool regular_only = false;  // refuse a name that is not a regular file (or a new name)
     bool readable = false;      // open for reading too (for a mapping of the file)
     bool dash_is_standard_output = false;  // "-" names standard output
+    bool in_place_allowed = false;  // a file in a folder that takes no new file is written in place
 };
 
 // One file being written, from output_file_open to output_file_close.

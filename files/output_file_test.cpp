@@ -194,8 +194,8 @@ TEST(OutputFile, DashIsStandardOutputOnlyWhenAsked) {
 }
 
 // A folder that takes no new file, holding a file that may be written: the
-// file is written in place. Root may write anywhere, so the child becomes
-// another user first.
+// file is written in place where the writer allows it, else refused. Root
+// may write anywhere, so the child becomes another user first.
 TEST(OutputFile, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
     TempDir dir;
     const std::string folder = dir.file("closed");
@@ -210,7 +210,10 @@ TEST(OutputFile, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
     if (pid == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
         OutputFile file;
-        if (output_file_open(name.c_str(), {}, &file) != OUTPUT_FILE_OK) _exit(3);
+        if (output_file_open(name.c_str(), {}, &file) != OUTPUT_FILE_CANNOT_OPEN) _exit(7);
+        OutputOptions in_place;
+        in_place.in_place_allowed = true;
+        if (output_file_open(name.c_str(), in_place, &file) != OUTPUT_FILE_OK) _exit(3);
         if (file.kind != OUTPUT_IN_PLACE) _exit(4);
         output_file_write(file, "in place", 8);
         if (output_file_commit(file) != OUTPUT_FILE_OK) _exit(5);
