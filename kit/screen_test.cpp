@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "kit/kit.h"
 #include "terminal/keyboard.h"
+#include "testing/no_terminal.h"
 
 namespace {
 
@@ -13,24 +13,20 @@ namespace {
 // drawn in, waited in and left, as a program would whose display check
 // was skipped. Nothing is shown, and nothing breaks.
 TEST(Screen, WithoutATerminalGraphicsModeDoesNothing) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setsid();
+    const ChildRun run = in_child_without_terminal([] {
         kit_set_display(DISPLAY_GRAPHICS);
         kit_set_display(DISPLAY_GRAPHICS);
-        if (!screen_in_graphics()) _exit(1);
+        if (!screen_in_graphics()) return 1;
         for (int i = 0; i < 100000; ++i) {
             kit_set_colour(static_cast<int16_t>(i % 16));
             kit_set_pixel(static_cast<int16_t>(i % 640), static_cast<int16_t>(i % 350));
         }
-        if (key_read() != KEY_NONE) _exit(2);
+        if (key_read() != KEY_NONE) return 2;
         kit_set_display(DISPLAY_TEXT);
-        _exit(screen_in_graphics() ? 3 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return screen_in_graphics() ? 3 : 0;
+    });
+    ASSERT_NE(run.status, -1) << "no child started";
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 // The iskal2png program: its command line, messages, exit status and the
 // PNGs it writes, read back with libpng.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,11 +13,9 @@
 #include "field/field.h"
 #include "image_file/image_file.h"
 #include "testing/byte_file.h"
-#include "testing/pty_session.h"
+#include "testing/no_terminal.h"
 #include "testing/read_png.h"
 #include "testing/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,32 +30,11 @@ struct Outcome {
 };
 
 // Runs iskal2png with these arguments, with no terminal and no input.
-Outcome run(const TempDir& dir, const std::vector<std::string>& args) {
-    const std::string out = dir.path() + "/.stdout";
-    const std::string err = dir.path() + "/.stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words = {ISKAL2PNG};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    Outcome result;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, ISKAL2PNG, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = read_text(out);
-    result.err = read_text(err);
-    fs::remove(out);
-    fs::remove(err);
-    return result;
+Outcome run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {ISKAL2PNG};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ChildRun r = run_without_terminal(argv);
+    return {WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, r.out, r.err};
 }
 
 // A 320 x 175 image file as the tracer writes it, its pixels all black but
@@ -80,7 +54,7 @@ std::string traced_image(const TempDir& dir) {
 TEST(Iskal2png, ImageOneByOneWithRowZeroAtTheBottom) {
     TempDir dir;
     const std::string png = dir.path() + "/traced.png";
-    const Outcome r = run(dir, {traced_image(dir), png});
+    const Outcome r = run({traced_image(dir), png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     const PngPixels p = read_png(png);
@@ -96,7 +70,7 @@ TEST(Iskal2png, ImageOneByOneWithRowZeroAtTheBottom) {
 TEST(Iskal2png, ScreenAsTheViewerShowsIt) {
     TempDir dir;
     const std::string png = dir.path() + "/screen.png";
-    const Outcome r = run(dir, {"--screen", traced_image(dir), png});
+    const Outcome r = run({"--screen", traced_image(dir), png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     const PngPixels p = read_png(png);
@@ -132,12 +106,12 @@ TEST(Iskal2png, CommandLinesItDoesNotTake) {
         std::string line;
         for (const auto& a : args) line += a + " ";
         SCOPED_TRACE(line);
-        const Outcome r = run(dir, args);
+        const Outcome r = run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, USAGE);
     }
-    const Outcome help = run(dir, {"--help"});
+    const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, USAGE);
 }
@@ -145,7 +119,7 @@ TEST(Iskal2png, CommandLinesItDoesNotTake) {
 TEST(Iskal2png, AMissingFile) {
     TempDir dir;
     const std::string png = dir.path() + "/out.png";
-    const Outcome r = run(dir, {dir.path() + "/missing.dat", png});
+    const Outcome r = run({dir.path() + "/missing.dat", png});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "iskal2png: cannot read " + dir.path() + "/missing.dat: No such file or directory\n");
@@ -162,7 +136,7 @@ TEST(Iskal2png, AFileThatIsNoImageFile) {
         SCOPED_TRACE(mode);
         std::vector<std::string> args = {name, png};
         if (*mode != '\0') args.insert(args.begin(), mode);
-        const Outcome r = run(dir, args);
+        const Outcome r = run(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err,
                   "iskal2png: " + name +
@@ -183,7 +157,7 @@ TEST(Iskal2png, AShortFileShowsItsMissingPixelsBlack) {
                              " ends 166560 bytes short of its 320 x 175 pixels; the missing "
                              "pixels are black\n";
     const std::string png = dir.path() + "/short.png";
-    Outcome r = run(dir, {name, png});
+    Outcome r = run({name, png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, note);
     PngPixels p = read_png(png);
@@ -193,7 +167,7 @@ TEST(Iskal2png, AShortFileShowsItsMissingPixelsBlack) {
     EXPECT_EQ(p.at(160, 173), "000000");
     EXPECT_EQ(p.at(0, 0), "000000");  // was white, but lies past the end
 
-    r = run(dir, {"--screen", name, png});
+    r = run({"--screen", name, png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, note);
     p = read_png(png);
@@ -206,7 +180,7 @@ TEST(Iskal2png, AnOutputThatCannotBeWritten) {
     TempDir dir;
     const std::string data = traced_image(dir);
     const std::string png = dir.path() + "/no/such/folder/out.png";
-    Outcome r = run(dir, {data, png});
+    Outcome r = run({data, png});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "iskal2png: cannot write " + png + ": No such file or directory\n");
 
@@ -215,7 +189,7 @@ TEST(Iskal2png, AnOutputThatCannotBeWritten) {
     const std::string taken = dir.path() + "/taken";
     fs::create_directory(taken);
     write_text(taken + "/keep", "x");
-    r = run(dir, {"--screen", data, taken});
+    r = run({"--screen", data, taken});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("iskal2png: cannot write " + taken + ": ", 0), 0u) << r.err;
     std::vector<std::string> left;
@@ -228,7 +202,7 @@ TEST(Iskal2png, NeverReplacesItsOwnDataFile) {
     TempDir dir;
     const std::string data = traced_image(dir);
     const std::string before = read_text(data);
-    const Outcome r = run(dir, {data, dir.path() + "/./traced.dat"});
+    const Outcome r = run({data, dir.path() + "/./traced.dat"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "iskal2png: " + dir.path() +
                          "/./traced.dat would replace the data file it is made from\n");

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "testing/byte_file.h"
+#include "testing/no_terminal.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/read_png.h"
@@ -136,9 +136,8 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
 
         // Its screen, as iskal2png makes it from the file, is the picture of
         // the screen kept beside it.
-        const std::string command =
-            std::string(ISKAL2PNG) + " --screen " + data + " " + dir + "/screen.png";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(run_without_terminal({ISKAL2PNG, "--screen", data, dir + "/screen.png"}).status,
+                  0);
         const PngPixels screen = read_png(dir + "/screen.png");
         const PngPixels kept = read_png(std::string(SCENES_DIR) + "/" + name + "-screen.png");
         EXPECT_TRUE(screen.ok && kept.ok);

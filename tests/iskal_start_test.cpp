@@ -1,12 +1,11 @@
 // The tracer's start-up and command loop, driven through a pseudo-terminal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "testing/no_terminal.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 
@@ -94,29 +93,11 @@ TEST(TracerStart, SignalsGiveTheTerminalBack) {
 }
 
 TEST(TracerStart, WithoutTerminalEndsAtOnce) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setsid();  // no controlling terminal
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(ISKAL_PROGRAM, ISKAL_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << status;
+    const ChildRun run = run_without_terminal({ISKAL_PROGRAM});
+    ASSERT_NE(run.status, -1) << "no child started";
+    EXPECT_TRUE(WIFEXITED(run.status)) << run.status;
     // The question is asked; the ended keyboard answers it as not y.
+    const std::string& text = run.out;
     std::string tail = DISPLAY_QUESTION + "\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -14,6 +13,7 @@
 #include "field/field.h"
 #include "files/byte_order.h"
 #include "testing/byte_file.h"
+#include "testing/no_terminal.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -31,8 +31,7 @@ std::set<std::string> field_files(const fs::path& dir) {
 // A fresh directory with the files that make_sample_scenes writes.
 TempDir written_scenes() {
     TempDir dir;
-    const std::string command = std::string(MAKE_SAMPLE_SCENES) + " " + dir.path();
-    const int status = std::system(command.c_str());
+    const int status = run_without_terminal({MAKE_SAMPLE_SCENES, dir.path()}).status;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     return dir;
 }

@@ -1,11 +1,9 @@
 // The viewer, showiskal, driven through a pseudo-terminal: its usage text,
 // messages, exit statuses, the display question, the wait for a key and the
 // terminal given back. What it draws is tested in-process, beside it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +12,7 @@
 
 #include "image_file/image_file.h"
 #include "testing/byte_file.h"
+#include "testing/no_terminal.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
@@ -225,30 +224,10 @@ TEST_F(ViewerProgram, SignalsWhileShownGiveTheTerminalBack) {
 // viewer ends as for a refusal.
 TEST_F(ViewerProgram, WithoutTerminalEndsAtOnce) {
     write_traced_image("traced.img");
-    std::string name = dir + "/traced.img";
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setsid();
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(SHOWISKAL_PROGRAM, SHOWISKAL_PROGRAM, name.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(exited_with(status, 3)) << status;
-    EXPECT_EQ(text, DISPLAY_QUESTION + "\n");
+    const ChildRun run = run_without_terminal({SHOWISKAL_PROGRAM, dir + "/traced.img"});
+    ASSERT_NE(run.status, -1) << "no child started";
+    EXPECT_TRUE(exited_with(run.status, 3)) << run.status;
+    EXPECT_EQ(run.out, DISPLAY_QUESTION + "\n");
 }
 
 }  // namespace
