@@ -4,29 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
 #include "testing/byte_file.h"
+#include "testing/image_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace {
-
-// A header of magic 348 and the given size, and then these sample bytes.
-std::vector<uint8_t> image_bytes(int16_t width, int16_t height, std::vector<uint8_t> samples) {
-    std::vector<uint8_t> bytes(IMAGE_HEADER_SIZE + samples.size(), 0);
-    bytes[0] = 0x5C;
-    bytes[1] = 0x01;
-    bytes[2] = static_cast<uint8_t>(width);
-    bytes[3] = static_cast<uint8_t>(width >> 8);
-    bytes[4] = static_cast<uint8_t>(height);
-    bytes[5] = static_cast<uint8_t>(height >> 8);
-    std::copy(samples.begin(), samples.end(), bytes.begin() + IMAGE_HEADER_SIZE);
-    return bytes;
-}
 
 ImageFile* open_image(const std::string& name) {
     ImageFile* file = nullptr;
@@ -47,7 +34,7 @@ TEST(PictureFromSamples, RowZeroIsTheBottomRow) {
     // 3 x 2: row 0 is 01 02 03 | 04 05 06 | 07 08 09, row 1 is 0A ... 12.
     std::vector<uint8_t> samples;
     for (int i = 1; i <= 18; ++i) samples.push_back(static_cast<uint8_t>(i));
-    write_bytes(name, image_bytes(3, 2, samples));
+    write_bytes(name, image_file_bytes(3, 2, samples));
     ImageFile* file = open_image(name);
     ASSERT_NE(file, nullptr);
     Picture picture;
@@ -65,7 +52,7 @@ TEST(PictureFromSamples, MissingSamplesAreBlack) {
     TempDir dir;
     const std::string name = dir.path() + "/short.dat";
     // 2 x 2 with four sample bytes: pixel (0, 0) whole, (1, 0) only its red.
-    write_bytes(name, image_bytes(2, 2, {0xFF, 0x80, 0x40, 0x20}));
+    write_bytes(name, image_file_bytes(2, 2, {0xFF, 0x80, 0x40, 0x20}));
     ImageFile* file = open_image(name);
     ASSERT_NE(file, nullptr);
     Picture picture;
@@ -90,7 +77,7 @@ TEST(PictureFromSamples, SizesWithoutAPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const std::string name = dir.path() + "/odd.dat";
-        write_bytes(name, image_bytes(c.width, c.height, {}));
+        write_bytes(name, image_file_bytes(c.width, c.height, {}));
         ImageFile* file = open_image(name);
         ASSERT_NE(file, nullptr);
         Picture picture;
@@ -112,7 +99,7 @@ std::vector<uint8_t> full_image(const std::vector<Pixel>& pixels) {
         s[1] = p.green;
         s[2] = p.blue;
     }
-    return image_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, samples);
+    return image_file_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, samples);
 }
 
 TEST(PictureFromScreen, CellsInThePaletteColours) {
@@ -143,7 +130,7 @@ TEST(PictureFromScreen, ShowsOnlyWhatTheViewerReads) {
     TempDir dir;
     const std::string name = dir.path() + "/part.dat";
     // A white image of 100 x 50 fills kit pixels x 0 to 199, y 0 to 99.
-    write_bytes(name, image_bytes(100, 50, std::vector<uint8_t>(3 * 100 * 50, 0xFF)));
+    write_bytes(name, image_file_bytes(100, 50, std::vector<uint8_t>(3 * 100 * 50, 0xFF)));
     ImageFile* file = open_image(name);
     ASSERT_NE(file, nullptr);
     const Picture picture = picture_from_screen(file);
@@ -157,7 +144,7 @@ TEST(PictureFromScreen, ShowsOnlyWhatTheViewerReads) {
 TEST(PictureFromScreen, AFileWithoutPixelsIsBlack) {
     TempDir dir;
     const std::string name = dir.path() + "/empty.dat";
-    write_bytes(name, image_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, {}));
+    write_bytes(name, image_file_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, {}));
     ImageFile* file = open_image(name);
     ASSERT_NE(file, nullptr);
     const Picture picture = picture_from_screen(file);

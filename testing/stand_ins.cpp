@@ -64,3 +64,36 @@ void RecordingKit::set_pixel(int16_t x, int16_t y) {
 }
 
 void RecordingKit::finish() { calls.push_back("finish"); }
+
+PaintKit::PaintKit() { std::memset(screen, UNDRAWN, sizeof screen); }
+
+int16_t PaintKit::check(int16_t argument) {
+    others.push_back("check " + std::to_string(argument));
+    return check_result;
+}
+
+void PaintKit::set_display(int16_t mode) {
+    others.push_back("set_display " + std::to_string(mode));
+}
+
+void PaintKit::get_record(KitRecord*) { others.push_back("get_record"); }
+
+void PaintKit::set_record(const KitRecord*) { others.push_back("set_record"); }
+
+void PaintKit::set_palette(int16_t, int16_t, const uint16_t*) { others.push_back("set_palette"); }
+
+void PaintKit::set_colour(int16_t index) { colour = index; }
+
+void PaintKit::set_pixel(int16_t x, int16_t y) {
+    ++pixels;
+    if (x >= 0 && x < KIT_SCREEN_WIDTH && y >= 0 && y < KIT_SCREEN_HEIGHT) {
+        screen[x][y] = static_cast<uint8_t>(colour);
+    }
+}
+
+void PaintKit::finish() { others.push_back("finish"); }
+
+uint32_t PaintKit::cell(int x, int y) const {
+    return uint32_t{screen[2 * x][2 * y]} << 24 | uint32_t{screen[2 * x + 1][2 * y]} << 16 |
+           uint32_t{screen[2 * x][2 * y + 1]} << 8 | screen[2 * x + 1][2 * y + 1];
+}

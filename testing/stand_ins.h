@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,36 @@ struct RecordingKit final : KitBackend {
     void set_colour(int16_t index) override;
     void set_pixel(int16_t x, int16_t y) override;
     void finish() override;
+};
+
+// Keeps the screen, so that a test can look at what was drawn, and lists
+// every other operation: "check 560", "set_display 256", "set_palette" (its
+// values left out), "finish". check answers check_result.
+struct PaintKit final : KitBackend {
+    static constexpr uint8_t UNDRAWN = 0xFF;  // no colour index is this
+    static constexpr uint32_t UNDRAWN_CELL = 0xFFFFFFFF;
+
+    uint8_t screen[KIT_SCREEN_WIDTH][KIT_SCREEN_HEIGHT];
+    int16_t check_result = 0;
+    int16_t colour = 0;
+    long pixels = 0;                  // pixels set, off the screen too
+    std::vector<std::string> others;  // every call but colour and pixel
+
+    PaintKit();
+
+    int16_t check(int16_t argument) override;
+    void set_display(int16_t mode) override;
+    void get_record(KitRecord* record) override;
+    void set_record(const KitRecord* record) override;
+    void set_palette(int16_t first, int16_t last, const uint16_t* values) override;
+    void set_colour(int16_t index) override;
+    void set_pixel(int16_t x, int16_t y) override;
+    void finish() override;
+
+    // The four colour indices of the cell of image pixel (x, y): kit pixels
+    // (2x, 2y), (2x + 1, 2y), (2x, 2y + 1) and (2x + 1, 2y + 1), from the
+    // highest byte down, as one number for comparisons.
+    uint32_t cell(int x, int y) const;
 };
 
 // Installs a stand-in for the life of a scope.

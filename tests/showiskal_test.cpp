@@ -12,6 +12,7 @@
 
 #include "image_file/image_file.h"
 #include "testing/byte_file.h"
+#include "testing/image_bytes.h"
 #include "testing/no_terminal.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
@@ -30,15 +31,9 @@ class ViewerProgram : public testing::Test {
 
     // An image file with the given header sizes and sample_count samples.
     void write_image(const std::string& name, int16_t width, int16_t height, long sample_count) {
-        std::string bytes(256, '\0');
-        bytes[0] = '\x5C';
-        bytes[1] = '\x01';
-        bytes[2] = static_cast<char>(width & 0xFF);
-        bytes[3] = static_cast<char>((width >> 8) & 0xFF);
-        bytes[4] = static_cast<char>(height & 0xFF);
-        bytes[5] = static_cast<char>((height >> 8) & 0xFF);
-        for (long i = 0; i < sample_count; ++i) bytes.push_back(static_cast<char>(i * 37));
-        write_text(temp.file(name), bytes);
+        std::vector<uint8_t> samples;
+        for (long i = 0; i < sample_count; ++i) samples.push_back(static_cast<uint8_t>(i * 37));
+        write_bytes(temp.file(name), image_file_bytes(width, height, samples));
     }
 
     // A whole picture as the tracer stores it, with the tracer's writer.
