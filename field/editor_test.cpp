@@ -70,7 +70,7 @@ TEST(Entry, AnswersFillTheFreeSlot) {
          sphere({0, 0, 0}, 1, {-32768, 0, 4464}, {32767, -1, -31072}, {1, 2, 3}), "<end>"},
         // The failed read leaves the slot as it was, and every later numeric
         // read of the command meets the same text and stops at once.
-        {"letters at the centre prompt", false, "abc 1 2 3 4 5 6 7 8 9 10 11 12\n",
+        {"letters at the center prompt", false, "abc 1 2 3 4 5 6 7 8 9 10 11 12\n",
          sphere({0, 0, 0}, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}), "abc"},
         {"letters in the middle of a triple", true, "1 2 x 4 5 6\n",
          plane({1, 2, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}), "x"},

@@ -12,7 +12,7 @@ std::string describe(const Placement& p) {
            std::to_string(p.pixel_width) + "x" + std::to_string(p.pixel_height) + "px";
 }
 
-TEST(FitPicture, LargestFourToThreeCentredAboveTheLastRow) {
+TEST(FitPicture, LargestFourToThreeCenteredAboveTheLastRow) {
     // Worked out by hand: with c columns of width w the height is the whole
     // number of rows nearest to 3/4 c w / h; the widest c whose rows fit in
     // all rows but the last wins.
@@ -29,14 +29,14 @@ TEST(FitPicture, LargestFourToThreeCentredAboveTheLastRow) {
         {160, 50, {10, 20}, 0, 0, "131x49 at 14,0 1310x980px"},
         // Wide and low: the height decides.
         {200, 24, {10, 20}, 0, 0, "62x23 at 69,0 620x460px"},
-        // Narrow and high: the width decides, centred in the 99 free rows.
+        // Narrow and high: the width decides, centered in the 99 free rows.
         {20, 100, {10, 20}, 0, 0, "20x8 at 0,45 200x160px"},
         // Square cells.
         {100, 40, {8, 8}, 0, 0, "52x39 at 24,0 416x312px"},
         // 120 x 40 cells after a resize.
         {120, 40, {10, 20}, 0, 0, "105x39 at 7,0 1050x780px"},
         // A sixel limit of 1000 x 1000 px: 100 columns (1000 px) and 37.5,
-        // so 38, rows (760 px), centred in 49 free rows.
+        // so 38, rows (760 px), centered in 49 free rows.
         {160, 50, {10, 20}, 1000, 1000, "100x38 at 30,5 1000x760px"},
         // A limit of 400 x 300: 40 columns, exactly 15 rows.
         {80, 24, {10, 20}, 400, 300, "40x15 at 20,4 400x300px"},

@@ -187,8 +187,8 @@ TEST(Draw, LoadedFieldDrawnIntoADataFile) {
         // The sphere head-on: the ray meets it about 1500 from the view
         // plane, where attenuation divides by (1 + 0.0001035535 x 1500)^2 =
         // 1.3348: 200, 100, 50 become 149.8, 74.9, 37.5.
-        {"sphere, just below the centre", 160, 87, {149, 74, 37}},
-        {"sphere, just above the centre", 160, 88, {149, 74, 37}},
+        {"sphere, just below the center", 160, 87, {149, 74, 37}},
+        {"sphere, just above the center", 160, 88, {149, 74, 37}},
         // The plane at the bottom edge: the direction (0, -0.25, -1) is
         // 1.030776 long, the plane 2000 away along z, so 2061.55 away; the
         // factor 1.4725 gives 67.9, 101.9, 169.8.

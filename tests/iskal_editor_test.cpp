@@ -140,7 +140,7 @@ TEST(FieldEditor, EntryAndListing) {
         {"a fourth number answers the next prompt", "1 -2 0.5\n3\n10 20 30 40\n50 60\n70 80 90\n",
          "slx", output_turn(0) + SPHERE_PROMPTS + output_turn(1) + SPHERE_LISTING + output_turn(1)},
         // The letters stop every number read until a file name takes them.
-        {"letters at the centre prompt", "abc 1 2 3\n", "slwx",
+        {"letters at the center prompt", "abc 1 2 3\n", "slwx",
          output_turn(0) + SPHERE_PROMPTS + output_turn(1) + ZERO_SPHERE_LISTING + output_turn(1) +
              "Filename? 1 objects written to abc.\n" + output_turn(1)},
         {"end of input completes every command; keys in capitals", "", "SPWRX",

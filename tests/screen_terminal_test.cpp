@@ -133,7 +133,7 @@ TEST(ScreenTerminal, SixelsWithinTheLimitAndCellSize) {
     } cases[] = {
         // 62 x 23 cells of the assumed 10 x 20 pixels, in bands of 6 rows.
         {"assumed cells", SIXEL_TERMINAL, 0, 0, "\x1b[1;10H\x1bP0;1;0q\"1;1;620;456"},
-        // Limited to 400 x 300: 40 x 15 cells, centred.
+        // Limited to 400 x 300: 40 x 15 cells, centered.
         {"size limit", "\x1b[?2;0;400;300S" + SIXEL_TERMINAL, 0, 0,
          "\x1b[5;21H\x1bP0;1;0q\"1;1;400;300"},
         // Cells of 8 x 16 from the window size: 62 x 23 cells, 496 x 368.

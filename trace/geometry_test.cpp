@@ -45,8 +45,8 @@ TEST(Geometry, SphereDistance) {
         // from inside the nearer root lies behind the origin
         {"from inside", {0, 0, 9}, {0, 0, 1}, {0, 0, 10}, 2, -1},
         {"leaving the surface", {0, 0, 12}, {0, 0, 1}, {0, 0, 10}, 2, NO_HIT},
-        {"centre behind, origin inside", {0, 0, 0}, {0, 0, 1}, {0, 0, -1}, 5, NO_HIT},
-        {"radius 0 through its centre", {0, 0, 0}, {0, 0, 1}, {0, 0, 10}, 0, 10},
+        {"center behind, origin inside", {0, 0, 0}, {0, 0, 1}, {0, 0, -1}, 5, NO_HIT},
+        {"radius 0 through its center", {0, 0, 0}, {0, 0, 1}, {0, 0, 10}, 0, 10},
     };
     for (const SphereCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -69,8 +69,8 @@ TEST(Shading, GatherLight) {
          {light_at({300, 0, 400}), make_sphere({150, 0, 200}, 1)},
          p,
          {0, 0, 0}},
-        // the line toward the centre passes about 0.8 from the small sphere's
-        // centre: a shadow is decided by that one line
+        // the line toward the center passes about 0.8 from the small sphere's
+        // center: a shadow is decided by that one line
         {"a sphere just off the line",
          {light_at({300, 0, 400}), make_sphere({151, 0, 200}, 0.4)},
          p,

@@ -158,7 +158,7 @@ TEST(TraceRay, DegenerateRays) {
     EXPECT_EQ(trace(field, {0, 0, 1100}, {0, 0, -1}, INF), (Rgb{209, 209, 209}));
 }
 
-// A mirror sphere of radius 0 met exactly through its centre has a zero
+// A mirror sphere of radius 0 met exactly through its center has a zero
 // normal there: the mirror direction is NaN and brings nothing back.
 TEST(TraceRay, MirrorWithZeroNormalReflectsNothing) {
     const std::vector<FieldObject> field = {
@@ -168,10 +168,10 @@ TEST(TraceRay, MirrorWithZeroNormalReflectsNothing) {
 }
 
 // The ray from (0, 0, 0.005) down to the floor gathers its light at exactly
-// (0, 0, 0.01), the centre of a small light: the way to that light is the
+// (0, 0, 0.01), the center of a small light: the way to that light is the
 // NaN direction, which counts nothing. The green light still counts:
 // 235 from it, dimmed by the 0.005 to the floor.
-TEST(TraceRay, GatheringAtALightsCentre) {
+TEST(TraceRay, GatheringAtALightsCenter) {
     const std::vector<FieldObject> field = {
         make_plane({0, 0, 1}, {0, 0, 0}, {.diffusion = {100, 100, 100}}),
         make_sphere({0, 0, 0.01}, 0.001, {.luminance = WHITE}),
