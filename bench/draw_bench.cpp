@@ -11,9 +11,7 @@
 // each is reported per pixel, with the extra in percent. Three more
 // variants tell the parts apart: the terminal asked before every pixel, a
 // key test that costs nothing, and that without the data file.
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -32,6 +30,7 @@
 #include "render/render.h"
 #include "terminal/keyboard.h"
 #include "testing/byte_file.h"
+#include "testing/open_files.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
 #include "trace/trace.h"
@@ -172,23 +171,6 @@ int run_drawings(const Drawer& d, int drawings, const std::string& work, std::FI
     line("  a key test that costs nothing", free);
     line("  that, and no data file", no_file);
     return 0;
-}
-
-// Whether process pid holds path open.
-bool holds_open(pid_t pid, const std::string& path) {
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* dir = opendir(fds.c_str());
-    if (dir == nullptr) return false;
-    bool open = false;
-    while (dirent* e = readdir(dir)) {
-        char target[PATH_MAX];
-        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        target[n] = '\0';
-        if (path == target) open = true;
-    }
-    closedir(dir);
-    return open;
 }
 
 long now_ms() {

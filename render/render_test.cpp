@@ -16,6 +16,7 @@
 
 #include "kit/kit.h"
 #include "testing/byte_file.h"
+#include "testing/open_files.h"
 #include "testing/program_text.h"
 #include "testing/stand_ins.h"
 #include "testing/temp_dir.h"
@@ -43,24 +44,6 @@ int entries(const std::string& dir) {
     }
     closedir(d);
     return n;
-}
-
-// Whether this process holds path open.
-bool held_open(const std::string& path) {
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real) == nullptr) return false;
-    bool open = false;
-    DIR* d = opendir("/proc/self/fd");
-    while (dirent* e = readdir(d)) {
-        char target[PATH_MAX];
-        std::string link = std::string("/proc/self/fd/") + e->d_name;
-        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        target[n] = '\0';
-        if (std::strcmp(target, real) == 0) open = true;
-    }
-    closedir(d);
-    return open;
 }
 
 // A glowing plane 1 unit behind the view plane. Every primary ray meets it
@@ -163,7 +146,7 @@ Drawing draw(KitBackend& kit, const std::string& keys, long tests_before_key,
     const ScreenKit* screen = dynamic_cast<const ScreenKit*>(&kit);  // keeps the display mode
     keyboard.at_read = [&] {
         d.reads.push_back(
-            {held_open(data_file), screen != nullptr ? screen->display : int16_t{-1}});
+            {holds_open(getpid(), data_file), screen != nullptr ? screen->display : int16_t{-1}});
     };
     AnswerStream in = answer_stream_from_text(answers);
     {

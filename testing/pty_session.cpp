@@ -154,6 +154,14 @@ std::string pty_drain(PtySession& s, int quiet_ms, int timeout_ms) {
     return out;
 }
 
+bool pty_wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (done()) return true;
+        pty_drain(s, 20, 20);
+    }
+    return done();
+}
+
 void pty_send(PtySession& s, const std::string& bytes) {
     const char* p = bytes.data();
     std::size_t n = bytes.size();

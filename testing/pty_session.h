@@ -42,6 +42,10 @@ PtySession pty_start(const PtyOptions& options);
 // past it. False after timeout_ms, or when the program ended without it.
 bool pty_expect(PtySession& session, const std::string& text, int timeout_ms = 10000);
 
+// Reads the terminal until done() holds, for at most timeout_ms, moving
+// the mark past what it read; whether done() held in the end.
+bool pty_wait_until(PtySession& session, const std::function<bool()>& done, int timeout_ms);
+
 // Reads whatever the program writes for quiet_ms of silence (at most
 // timeout_ms in all); returns the output after the mark and moves the mark.
 std::string pty_drain(PtySession& session, int quiet_ms = 200, int timeout_ms = 10000);

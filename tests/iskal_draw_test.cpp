@@ -1,12 +1,8 @@
 // The Draw command as a user meets it: the tracer runs on a pseudo-terminal,
 // loads a field file, draws it into an image data file, and waits for a key
 // before it shows the menu again; a key pressed during the drawing stops it.
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +11,7 @@
 
 #include "files/byte_order.h"
 #include "testing/byte_file.h"
+#include "testing/open_files.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
@@ -23,39 +20,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Reads the terminal until done() holds, at most timeout_ms.
-bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms = 120000) {
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-        if (done()) return true;
-        pty_drain(s, 20, 20);
-    }
-    return done();
-}
+// How long a step may take: one drawing of a picture, on a slow machine.
+constexpr int STEP_MS = 120000;
 
 // Whether the process sleeps; while it draws, it does not.
 bool sleeping(pid_t pid) {
     const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
     std::size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
-}
-
-// Whether the process holds path open.
-bool holds_open(pid_t pid, const std::string& path) {
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real) == nullptr) return false;
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* d = opendir(fds.c_str());
-    if (d == nullptr) return false;
-    bool open = false;
-    while (dirent* e = readdir(d)) {
-        char target[PATH_MAX];
-        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        target[n] = '\0';
-        if (real == std::string(target)) open = true;
-    }
-    closedir(d);
-    return open;
 }
 
 Bytes pixel_at(const Bytes& file, int x, int y) {
@@ -134,21 +106,24 @@ void start_drawing(Session& t, const Bytes& field) {
                      .stdout_file = t.out_file,
                      .directory = t.dir});
     ASSERT_TRUE(pty_send_key(t.s, "y"));
-    ASSERT_TRUE(wait_until(t.s, t.has_printed(status_and_menu(0))));
+    ASSERT_TRUE(pty_wait_until(t.s, t.has_printed(status_and_menu(0)), STEP_MS));
     ASSERT_TRUE(pty_send_key(t.s, "r"));
-    ASSERT_TRUE(wait_until(t.s, t.has_printed(status_and_menu(2))));
+    ASSERT_TRUE(pty_wait_until(t.s, t.has_printed(status_and_menu(2)), STEP_MS));
     ASSERT_TRUE(pty_send_key(t.s, "d"));
-    ASSERT_TRUE(wait_until(t.s, t.has_printed(DRAW_QUESTION)));
+    ASSERT_TRUE(pty_wait_until(t.s, t.has_printed(DRAW_QUESTION), STEP_MS));
     ASSERT_TRUE(pty_send_key(t.s, "y"));
 }
 
 // Waits until the tracer sleeps for good: it is waiting for a key.
 void expect_waiting_for_a_key(Session& t) {
-    ASSERT_TRUE(wait_until(t.s, [&] {
-        if (!sleeping(t.s.pid)) return false;
-        pty_drain(t.s, 50, 50);
-        return sleeping(t.s.pid);
-    }));
+    ASSERT_TRUE(pty_wait_until(
+        t.s,
+        [&] {
+            if (!sleeping(t.s.pid)) return false;
+            pty_drain(t.s, 50, 50);
+            return sleeping(t.s.pid);
+        },
+        STEP_MS));
     EXPECT_EQ(pty_modes(t.s).c_lflag & ICANON, 0u);  // for a single key
     EXPECT_FALSE(holds_open(t.s.pid, t.image));      // the file is closed by then
     EXPECT_EQ(t.printed(), t.printed().substr(0, t.printed().find(DRAW_DIALOGUE)) + DRAW_DIALOGUE);
@@ -157,7 +132,7 @@ void expect_waiting_for_a_key(Session& t) {
 // Presses a key to leave the picture, then X.
 void expect_menu_after_a_key(Session& t) {
     pty_send(t.s, " ");
-    ASSERT_TRUE(wait_until(t.s, t.has_printed(DRAW_DIALOGUE + status_and_menu(2)), 10000));
+    ASSERT_TRUE(pty_wait_until(t.s, t.has_printed(DRAW_DIALOGUE + status_and_menu(2)), 10000));
     ASSERT_TRUE(pty_send_key(t.s, "x"));
     int status = pty_wait(t.s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -172,7 +147,8 @@ TEST(Draw, LoadedFieldDrawnIntoADataFile) {
     start_drawing(t, scene_file());
     // Pixel (319, 171) is the last one drawn; then the tracer waits.
     const Bytes last = {0x43, 0x64, 0xA8};
-    ASSERT_TRUE(wait_until(t.s, [&] { return pixel_at(read_bytes(t.image), 319, 171) == last; }));
+    ASSERT_TRUE(pty_wait_until(
+        t.s, [&] { return pixel_at(read_bytes(t.image), 319, 171) == last; }, STEP_MS));
     expect_waiting_for_a_key(t);
     expect_menu_after_a_key(t);
 
@@ -213,10 +189,13 @@ TEST(Draw, KeyDuringTheDrawingStopsIt) {
     Session t;
     start_drawing(t, mirrors_file());
     // A key as soon as the first pixel is in the file.
-    ASSERT_TRUE(wait_until(t.s, [&] {
-        const Bytes first = pixel_at(read_bytes(t.image), 0, 0);
-        return first.size() == 3 && first != Bytes{0, 0, 0};
-    }));
+    ASSERT_TRUE(pty_wait_until(
+        t.s,
+        [&] {
+            const Bytes first = pixel_at(read_bytes(t.image), 0, 0);
+            return first.size() == 3 && first != Bytes{0, 0, 0};
+        },
+        STEP_MS));
     pty_send(t.s, "q");
     // The key is taken and dropped; the picture waits for one more.
     expect_waiting_for_a_key(t);

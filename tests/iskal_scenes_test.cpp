@@ -24,13 +24,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Reads the terminal until done() holds, at most timeout_ms.
-bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-        if (done()) return true;
-        pty_drain(s, 20, 20);
-    }
-    return done();
+// The tracer in dir, its answers from dir/answers and its standard output
+// in dir/out.
+PtySession start_tracer(const std::string& dir, const std::string& answers) {
+    write_text(dir + "/answers", answers);
+    return pty_start({.argv = {ISKAL_PROGRAM},
+                      .stdin_file = dir + "/answers",
+                      .stdout_file = dir + "/out",
+                      .directory = dir});
+}
+
+// Whether the file of standard output holds text by now.
+std::function<bool()> printed_in(const std::string& out, const std::string& text) {
+    return [out, text] { return read_text(out).find(text) != std::string::npos; };
 }
 
 int count(const std::string& text, const std::string& part) {
@@ -81,32 +87,25 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
 
         const TempDir temp;
         const std::string& dir = temp.path();
-        write_text(dir + "/answers", scene + "\n" + name + ".dat\n");
         const std::string out = dir + "/out";
         const std::string data = dir + "/" + name + ".dat";
-        auto printed = [&](const std::string& text) {
-            return [&, text] { return read_text(out).find(text) != std::string::npos; };
-        };
-        PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
-                                  .stdin_file = dir + "/answers",
-                                  .stdout_file = out,
-                                  .directory = dir});
+        PtySession s = start_tracer(dir, scene + "\n" + name + ".dat\n");
         ASSERT_TRUE(pty_send_key(s, "y"));
-        ASSERT_TRUE(wait_until(s, printed(status_and_menu(0)), 10000));
+        ASSERT_TRUE(pty_wait_until(s, printed_in(out, status_and_menu(0)), 10000));
         ASSERT_TRUE(pty_send_key(s, "r"));
         const std::string loaded =
             "Filename? " + std::to_string(objects) + " objects read from " + scene + ".\n";
-        ASSERT_TRUE(wait_until(s, printed(loaded + status_and_menu(objects)), 10000));
+        ASSERT_TRUE(pty_wait_until(s, printed_in(out, loaded + status_and_menu(objects)), 10000));
         auto menus = [&](int n) {
             return [&, n] { return count(read_text(out), status_and_menu(objects)) >= n; };
         };
         ASSERT_TRUE(pty_send_key(s, "l"));
-        ASSERT_TRUE(wait_until(s, menus(2), 10000));
+        ASSERT_TRUE(pty_wait_until(s, menus(2), 10000));
         ASSERT_TRUE(pty_send_key(s, "d"));
-        ASSERT_TRUE(wait_until(s, printed(DRAW_QUESTION), 10000));
+        ASSERT_TRUE(pty_wait_until(s, printed_in(out, DRAW_QUESTION), 10000));
         ASSERT_TRUE(pty_send_key(s, "y"));
         // The drawing is done when the file holds the whole picture.
-        const bool drawn = wait_until(
+        const bool drawn = pty_wait_until(
             s, [&] { return differences(read_text(data), picture) == 0; }, 60000);
         EXPECT_TRUE(drawn) << differences(read_text(data), picture)
                            << " pixels differ from the picture; if the scene was changed on "
@@ -116,7 +115,7 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
         bool returned = false;
         for (int i = 0; i < 20 && !returned; ++i) {
             pty_send(s, " ");
-            returned = wait_until(s, menus(3), 500);
+            returned = pty_wait_until(s, menus(3), 500);
         }
         EXPECT_TRUE(returned);
         ASSERT_TRUE(pty_send_key(s, "x"));
@@ -149,21 +148,14 @@ TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
     const TempDir temp;
     const std::string& dir = temp.path();
     const std::string scene = std::string(SCENES_DIR) + "/shadow.fld";
-    write_text(dir + "/answers", scene + "\n");
     const std::string out = dir + "/out";
-    PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
-                              .stdin_file = dir + "/answers",
-                              .stdout_file = out,
-                              .directory = dir});
-    auto printed = [&](const std::string& text) {
-        return [&, text] { return read_text(out).find(text) != std::string::npos; };
-    };
+    PtySession s = start_tracer(dir, scene + "\n");
     ASSERT_TRUE(pty_send_key(s, "y"));
-    ASSERT_TRUE(wait_until(s, printed(status_and_menu(0)), 10000));
+    ASSERT_TRUE(pty_wait_until(s, printed_in(out, status_and_menu(0)), 10000));
     ASSERT_TRUE(pty_send_key(s, "r"));
-    ASSERT_TRUE(wait_until(s, printed(status_and_menu(3)), 10000));
+    ASSERT_TRUE(pty_wait_until(s, printed_in(out, status_and_menu(3)), 10000));
     ASSERT_TRUE(pty_send_key(s, "l"));
-    ASSERT_TRUE(wait_until(s, printed(status_and_menu(3) + "\n" + "Plane."), 10000));
+    ASSERT_TRUE(pty_wait_until(s, printed_in(out, status_and_menu(3) + "\n" + "Plane."), 10000));
     ASSERT_TRUE(pty_send_key(s, "x"));
     const int status = pty_wait(s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -186,19 +178,13 @@ TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
     // the name given to W.
     const TempDir temp;
     const std::string& dir = temp.path();
-    write_text(dir + "/answers",
-               "0 1 0\n0 -1100 0\n90 90 90\n0 0 0\n0 0 0\n"
-               "-200 -450 -600\n650\n100 100 100\n0 0 0\n0 0 0\n"
-               "1700 1500 600\n120\n0 0 0\n0 0 0\n480 470 420\n"
-               "first.fld\n");
+    const std::string answers =
+        "0 1 0\n0 -1100 0\n90 90 90\n0 0 0\n0 0 0\n"
+        "-200 -450 -600\n650\n100 100 100\n0 0 0\n0 0 0\n"
+        "1700 1500 600\n120\n0 0 0\n0 0 0\n480 470 420\n"
+        "first.fld\n";
     const std::string out = dir + "/out";
-    PtySession s = pty_start({.argv = {ISKAL_PROGRAM},
-                              .stdin_file = dir + "/answers",
-                              .stdout_file = out,
-                              .directory = dir});
-    auto printed = [&](const std::string& text) {
-        return [&, text] { return read_text(out).find(text) != std::string::npos; };
-    };
+    PtySession s = start_tracer(dir, answers);
     ASSERT_TRUE(pty_send_key(s, "y"));
     const struct {
         const char* key;
@@ -209,11 +195,11 @@ TEST(Scenes, TheFirstSessionOfTheReadmeBuildsTheShadowScene) {
         {"s", status_and_menu(3)},
         {"w", "Filename? 3 objects written to first.fld.\n" + status_and_menu(3)},
     };
-    ASSERT_TRUE(wait_until(s, printed(status_and_menu(0)), 10000));
+    ASSERT_TRUE(pty_wait_until(s, printed_in(out, status_and_menu(0)), 10000));
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         ASSERT_TRUE(pty_send_key(s, step.key));
-        ASSERT_TRUE(wait_until(s, printed(step.then), 10000));
+        ASSERT_TRUE(pty_wait_until(s, printed_in(out, step.then), 10000));
     }
     ASSERT_TRUE(pty_send_key(s, "x"));
     const int status = pty_wait(s);
