@@ -11,6 +11,7 @@
 
 #include "field/record.h"
 #include "testing/byte_file.h"
+#include "testing/devices.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -198,6 +199,7 @@ TEST(SaveField, Failures) {
     FieldObject slots[FIELD_CAPACITY] = {};
     const TempDir temp;
     const std::string& dir = temp.path();
+    const std::string full = full_device(temp);
     const struct {
         const char* name;
         std::string answers;
@@ -210,7 +212,7 @@ TEST(SaveField, Failures) {
          "Filename? File name too long: at most 79 characters.\n"},
         // The device takes the open and the buffered write; the flush fails.
         // No summary follows the error.
-        {"a full device", "/dev/full", "Filename? Error writing to file.\n"},
+        {"a full device", full, "Filename? Error writing to file.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/byte_file.h"
+#include "testing/devices.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
@@ -306,7 +307,7 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
     const TempDir temp;
     const std::string& dir = temp.path();
     write_bytes(dir + "/one.fld", numbered_file(1));
-    write_text(dir + "/answers", "one.fld small.fld /dev/full one.fld large.fld\n");
+    write_text(dir + "/answers", "one.fld small.fld " + full_device(temp) + " one.fld large.fld\n");
     PtySession s;
     {
         // One record (68 bytes) fits under the limit, two (136) do not.
