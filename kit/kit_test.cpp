@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
+#include "testing/rgb_print.h"
 #include "testing/stand_ins.h"
 
 namespace {
@@ -22,9 +22,7 @@ TEST(EgaColour, ThirdsAddUpPerChannel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         const Rgb8 colour = ega_colour(c.value);
-        char text[7];
-        std::snprintf(text, sizeof text, "%02X%02X%02X", colour.red, colour.green, colour.blue);
-        EXPECT_STREQ(text, c.rgb);
+        EXPECT_EQ(rgb_hex(colour.red, colour.green, colour.blue), c.rgb);
     }
 }
 

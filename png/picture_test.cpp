@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
 #include "testing/byte_file.h"
 #include "testing/image_bytes.h"
+#include "testing/rgb_print.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -23,14 +23,12 @@ ImageFile* open_image(const std::string& name) {
 
 std::string hex(const Picture& p, int x, int y) {
     const uint8_t* c = p.rgb.data() + (static_cast<std::size_t>(y) * p.width + x) * 3;
-    char text[7];
-    std::snprintf(text, sizeof text, "%02X%02X%02X", c[0], c[1], c[2]);
-    return text;
+    return rgb_hex(c[0], c[1], c[2]);
 }
 
 TEST(PictureFromSamples, RowZeroIsTheBottomRow) {
     TempDir dir;
-    const std::string name = dir.path() + "/small.dat";
+    const std::string name = dir.file("small.dat");
     // 3 x 2: row 0 is 01 02 03 | 04 05 06 | 07 08 09, row 1 is 0A ... 12.
     std::vector<uint8_t> samples;
     for (int i = 1; i <= 18; ++i) samples.push_back(static_cast<uint8_t>(i));
@@ -50,7 +48,7 @@ TEST(PictureFromSamples, RowZeroIsTheBottomRow) {
 
 TEST(PictureFromSamples, MissingSamplesAreBlack) {
     TempDir dir;
-    const std::string name = dir.path() + "/short.dat";
+    const std::string name = dir.file("short.dat");
     // 2 x 2 with four sample bytes: pixel (0, 0) whole, (1, 0) only its red.
     write_bytes(name, image_file_bytes(2, 2, {0xFF, 0x80, 0x40, 0x20}));
     ImageFile* file = open_image(name);
@@ -76,7 +74,7 @@ TEST(PictureFromSamples, SizesWithoutAPicture) {
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        const std::string name = dir.path() + "/odd.dat";
+        const std::string name = dir.file("odd.dat");
         write_bytes(name, image_file_bytes(c.width, c.height, {}));
         ImageFile* file = open_image(name);
         ASSERT_NE(file, nullptr);
@@ -104,7 +102,7 @@ std::vector<uint8_t> full_image(const std::vector<Pixel>& pixels) {
 
 TEST(PictureFromScreen, CellsInThePaletteColours) {
     TempDir dir;
-    const std::string name = dir.path() + "/cells.dat";
+    const std::string name = dir.file("cells.dat");
     // (10, 5) at levels red 3, green 6, blue 1 lights kit pixels (20, 10) in
     // colour 7, (21, 10) in 14, (20, 11) in 10 and (21, 11) in 6; the cell
     // of (319, 174) in white covers (638, 348) to (639, 349).
@@ -128,7 +126,7 @@ TEST(PictureFromScreen, CellsInThePaletteColours) {
 
 TEST(PictureFromScreen, ShowsOnlyWhatTheViewerReads) {
     TempDir dir;
-    const std::string name = dir.path() + "/part.dat";
+    const std::string name = dir.file("part.dat");
     // A white image of 100 x 50 fills kit pixels x 0 to 199, y 0 to 99.
     write_bytes(name, image_file_bytes(100, 50, std::vector<uint8_t>(3 * 100 * 50, 0xFF)));
     ImageFile* file = open_image(name);
@@ -143,7 +141,7 @@ TEST(PictureFromScreen, ShowsOnlyWhatTheViewerReads) {
 
 TEST(PictureFromScreen, AFileWithoutPixelsIsBlack) {
     TempDir dir;
-    const std::string name = dir.path() + "/empty.dat";
+    const std::string name = dir.file("empty.dat");
     write_bytes(name, image_file_bytes(IMAGE_WIDTH, IMAGE_HEIGHT, {}));
     ImageFile* file = open_image(name);
     ASSERT_NE(file, nullptr);

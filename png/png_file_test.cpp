@@ -34,7 +34,7 @@ std::vector<std::string> entries(const std::string& dir) {
 
 TEST(SavePng, ReadsBackPixelForPixel) {
     TempDir dir;
-    const std::string name = dir.path() + "/four.png";
+    const std::string name = dir.file("four.png");
     const SaveResult result = save_png(name.c_str(), four_colours());
     ASSERT_EQ(result.status, SAVE_OK);
     const PngPixels png = read_png(name);
@@ -51,7 +51,7 @@ TEST(SavePng, ReadsBackPixelForPixel) {
 
 TEST(SavePng, ReplacesAnOlderFileWithTheUsualPermissions) {
     TempDir dir;
-    const std::string name = dir.path() + "/old.png";
+    const std::string name = dir.file("old.png");
     write_text(name, "not a png");
     const mode_t mask = umask(022);
     const SaveResult result = save_png(name.c_str(), four_colours());
@@ -65,7 +65,7 @@ TEST(SavePng, ReplacesAnOlderFileWithTheUsualPermissions) {
 
 TEST(SavePng, AFolderThatIsNotThereGetsNoFile) {
     TempDir dir;
-    const std::string name = dir.path() + "/missing/out.png";
+    const std::string name = dir.file("missing/out.png");
     const SaveResult result = save_png(name.c_str(), four_colours());
     EXPECT_EQ(result.status, SAVE_CANNOT_CREATE);
     EXPECT_EQ(result.error, ENOENT);
@@ -76,7 +76,7 @@ TEST(SavePng, ANameThatCannotBeReplacedLeavesNothingBehind) {
     TempDir dir;
     // A directory (with something in it) cannot be replaced by a file: the
     // PNG is complete under its temporary name, but the rename fails.
-    const std::string name = dir.path() + "/taken";
+    const std::string name = dir.file("taken");
     fs::create_directory(name);
     write_text(name + "/keep", "x");
     const SaveResult result = save_png(name.c_str(), four_colours());

@@ -2,15 +2,14 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <cstring>
+
+#include "testing/rgb_print.h"
 
 std::string PngPixels::at(int x, int y) const {
     if (x < 0 || x >= width || y < 0 || y >= height) return "outside";
     const uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-    char text[7];
-    std::snprintf(text, sizeof text, "%02X%02X%02X", p[0], p[1], p[2]);
-    return text;
+    return rgb_hex(p[0], p[1], p[2]);
 }
 
 PngPixels read_png(const std::string& path) {

@@ -41,7 +41,7 @@ Outcome run(const std::vector<std::string>& args) {
 // pixel (0, 0) red (255, 0, 0), (319, 0) green (0, 200, 0) and (0, 174)
 // white (255, 255, 255).
 std::string traced_image(const TempDir& dir) {
-    const std::string name = dir.path() + "/traced.dat";
+    const std::string name = dir.file("traced.dat");
     ImageFile* file = nullptr;
     EXPECT_EQ(image_file_create(name.c_str(), 320, 175, &file), IMAGE_FILE_OK);
     image_file_put_pixel(file, 0, 0, Rgb{255, 0, 0});
@@ -53,7 +53,7 @@ std::string traced_image(const TempDir& dir) {
 
 TEST(Iskal2png, ImageOneByOneWithRowZeroAtTheBottom) {
     TempDir dir;
-    const std::string png = dir.path() + "/traced.png";
+    const std::string png = dir.file("traced.png");
     const Outcome r = run({traced_image(dir), png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -69,7 +69,7 @@ TEST(Iskal2png, ImageOneByOneWithRowZeroAtTheBottom) {
 
 TEST(Iskal2png, ScreenAsTheViewerShowsIt) {
     TempDir dir;
-    const std::string png = dir.path() + "/screen.png";
+    const std::string png = dir.file("screen.png");
     const Outcome r = run({"--screen", traced_image(dir), png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -118,20 +118,20 @@ TEST(Iskal2png, CommandLinesItDoesNotTake) {
 
 TEST(Iskal2png, AMissingFile) {
     TempDir dir;
-    const std::string png = dir.path() + "/out.png";
-    const Outcome r = run({dir.path() + "/missing.dat", png});
+    const std::string png = dir.file("out.png");
+    const Outcome r = run({dir.file("missing.dat"), png});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "iskal2png: cannot read " + dir.path() + "/missing.dat: No such file or directory\n");
+    EXPECT_EQ(r.err, "iskal2png: cannot read " + dir.file("missing.dat") +
+                         ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(png));
 }
 
 TEST(Iskal2png, AFileThatIsNoImageFile) {
     TempDir dir;
     // A field file: its first bytes are a kind, not the magic 5C 01.
-    const std::string name = dir.path() + "/scene.fld";
+    const std::string name = dir.file("scene.fld");
     write_text(name, std::string(68, '\0'));
-    const std::string png = dir.path() + "/out.png";
+    const std::string png = dir.file("out.png");
     for (const char* mode : {"", "--screen"}) {
         SCOPED_TRACE(mode);
         std::vector<std::string> args = {name, png};
@@ -151,12 +151,12 @@ TEST(Iskal2png, AShortFileShowsItsMissingPixelsBlack) {
     // the 168,256, so 166,560 short.
     std::string bytes = read_text(traced_image(dir)).substr(0, 256 + 3 * 480);
     bytes[256 + 3 * 400] = '\x90';  // red 144 at (80, 1)
-    const std::string name = dir.path() + "/short.dat";
+    const std::string name = dir.file("short.dat");
     write_text(name, bytes);
     const std::string note = "iskal2png: " + name +
                              " ends 166560 bytes short of its 320 x 175 pixels; the missing "
                              "pixels are black\n";
-    const std::string png = dir.path() + "/short.png";
+    const std::string png = dir.file("short.png");
     Outcome r = run({name, png});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, note);
@@ -179,14 +179,14 @@ TEST(Iskal2png, AShortFileShowsItsMissingPixelsBlack) {
 TEST(Iskal2png, AnOutputThatCannotBeWritten) {
     TempDir dir;
     const std::string data = traced_image(dir);
-    const std::string png = dir.path() + "/no/such/folder/out.png";
+    const std::string png = dir.file("no/such/folder/out.png");
     Outcome r = run({data, png});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "iskal2png: cannot write " + png + ": No such file or directory\n");
 
     // A name taken by a directory: the finished PNG cannot be renamed to it,
     // and no temporary file is left behind.
-    const std::string taken = dir.path() + "/taken";
+    const std::string taken = dir.file("taken");
     fs::create_directory(taken);
     write_text(taken + "/keep", "x");
     r = run({"--screen", data, taken});
