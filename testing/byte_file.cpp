@@ -21,7 +21,7 @@ void read_into(const std::string& path, Container& out) {
 void write_all(const std::string& path, const void* data, std::size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) throw std::system_error(errno, std::generic_category(), "open " + path);
-    bool written = std::fwrite(data, 1, size, f) == size;
+    bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
     int error = errno;
     if (std::fclose(f) != 0 && written) {
         written = false;
