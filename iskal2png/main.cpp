@@ -103,9 +103,9 @@ int convert(const char* data_name, const char* png_name, bool screen) {
     }
     image_file_close(file);
 
-    const SaveResult saved = save_png(png_name, picture);
-    if (saved.status != SAVE_OK) {
-        complain("cannot write %s", png_name, saved.error);
+    errno = 0;
+    if (save_png(png_name, picture) != PNG_FILE_OK) {
+        complain("cannot write %s", png_name, errno);
         return EXIT_NOT_WRITTEN;
     }
     return EXIT_WRITTEN;

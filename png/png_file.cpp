@@ -32,17 +32,18 @@ void give_usual_permissions(int fd) {
 
 }  // namespace
 
-SaveResult save_png(const char* name, const Picture& picture) {
+PngFileStatus save_png(const char* name, const Picture& picture) {
     std::string temporary = temporary_template(name);
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) return {SAVE_CANNOT_CREATE, errno};
+    if (fd < 0) return PNG_FILE_CANNOT_CREATE;
     give_usual_permissions(fd);
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
         const int error = errno;
         close(fd);
         unlink(temporary.c_str());
-        return {SAVE_CANNOT_CREATE, error};
+        errno = error;
+        return PNG_FILE_CANNOT_CREATE;
     }
 
     png_image image;
@@ -72,7 +73,8 @@ SaveResult save_png(const char* name, const Picture& picture) {
     }
     if (!written) {
         unlink(temporary.c_str());
-        return {SAVE_FAILED, error};
+        errno = error;
+        return PNG_FILE_WRITE_FAILED;
     }
-    return {SAVE_OK, 0};
+    return PNG_FILE_OK;
 }

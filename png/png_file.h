@@ -6,15 +6,11 @@
 
 #include "png/picture.h"
 
-enum SaveStatus {
-    SAVE_OK,
-    SAVE_CANNOT_CREATE,  // no file can be made in that folder
-    SAVE_FAILED,         // writing, closing or renaming failed; nothing was left
+enum PngFileStatus {
+    PNG_FILE_OK,
+    PNG_FILE_CANNOT_CREATE,  // no file can be made in that folder
+    PNG_FILE_WRITE_FAILED,   // writing, closing or renaming failed; nothing was left
 };
 
-struct SaveResult {
-    SaveStatus status;
-    int error;  // the errno of the failure, or 0 when there was none to give
-};
-
-SaveResult save_png(const char* name, const Picture& picture);
+// On a failure errno says why (0 when there is nothing to say).
+PngFileStatus save_png(const char* name, const Picture& picture);

@@ -35,8 +35,7 @@ std::vector<std::string> entries(const std::string& dir) {
 TEST(SavePng, ReadsBackPixelForPixel) {
     TempDir dir;
     const std::string name = dir.file("four.png");
-    const SaveResult result = save_png(name.c_str(), four_colours());
-    ASSERT_EQ(result.status, SAVE_OK);
+    ASSERT_EQ(save_png(name.c_str(), four_colours()), PNG_FILE_OK);
     const PngPixels png = read_png(name);
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.width, 2);
@@ -54,9 +53,9 @@ TEST(SavePng, ReplacesAnOlderFileWithTheUsualPermissions) {
     const std::string name = dir.file("old.png");
     write_text(name, "not a png");
     const mode_t mask = umask(022);
-    const SaveResult result = save_png(name.c_str(), four_colours());
+    const PngFileStatus status = save_png(name.c_str(), four_colours());
     umask(mask);
-    ASSERT_EQ(result.status, SAVE_OK);
+    ASSERT_EQ(status, PNG_FILE_OK);
     EXPECT_TRUE(read_png(name).ok);
     struct stat st {};
     ASSERT_EQ(stat(name.c_str(), &st), 0);
@@ -66,9 +65,11 @@ TEST(SavePng, ReplacesAnOlderFileWithTheUsualPermissions) {
 TEST(SavePng, AFolderThatIsNotThereGetsNoFile) {
     TempDir dir;
     const std::string name = dir.file("missing/out.png");
-    const SaveResult result = save_png(name.c_str(), four_colours());
-    EXPECT_EQ(result.status, SAVE_CANNOT_CREATE);
-    EXPECT_EQ(result.error, ENOENT);
+    errno = 0;
+    const PngFileStatus status = save_png(name.c_str(), four_colours());
+    const int error = errno;
+    EXPECT_EQ(status, PNG_FILE_CANNOT_CREATE);
+    EXPECT_EQ(error, ENOENT);
     EXPECT_TRUE(entries(dir.path()).empty());
 }
 
@@ -79,9 +80,11 @@ TEST(SavePng, ANameThatCannotBeReplacedLeavesNothingBehind) {
     const std::string name = dir.file("taken");
     fs::create_directory(name);
     write_text(name + "/keep", "x");
-    const SaveResult result = save_png(name.c_str(), four_colours());
-    EXPECT_EQ(result.status, SAVE_FAILED);
-    EXPECT_NE(result.error, 0);
+    errno = 0;
+    const PngFileStatus status = save_png(name.c_str(), four_colours());
+    const int error = errno;
+    EXPECT_EQ(status, PNG_FILE_WRITE_FAILED);
+    EXPECT_NE(error, 0);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_TRUE(fs::is_directory(name));
 }

@@ -53,7 +53,7 @@ bool save(const std::string& data, const std::string& png, bool screen) {
         ok = picture_from_samples(file, &picture) == PICTURE_OK;
     }
     image_file_close(file);
-    ok = ok && save_png(png.c_str(), picture).status == SAVE_OK;
+    ok = ok && save_png(png.c_str(), picture) == PNG_FILE_OK;
     if (!ok) std::fprintf(stderr, "draw_sample_scenes: cannot write %s\n", png.c_str());
     return ok;
 }
