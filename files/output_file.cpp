@@ -100,6 +100,12 @@ OutputFileStatus output_file_open(const char* name, const OutputOptions& options
         return OUTPUT_FILE_OK;
     }
     const int access = options.readable ? O_RDWR : O_WRONLY;
+    // An empty name is no file, and would put the new copy in the current
+    // folder.
+    if (name[0] == '\0') {
+        file->error = errno = ENOENT;
+        return OUTPUT_FILE_CANNOT_OPEN;
+    }
     if (!follow_links(name, file->path)) {
         file->error = errno;
         return OUTPUT_FILE_CANNOT_OPEN;

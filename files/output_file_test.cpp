@@ -175,6 +175,23 @@ TEST(OutputFile, WhatIsNoRegularFileIsWrittenStraightTo) {
     EXPECT_EQ(temporaries_in(dir.path()), 0);
 }
 
+// An empty name is no file: nothing is made, not even in the current folder.
+TEST(OutputFile, AnEmptyNameIsRefused) {
+    TempDir dir;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(2);
+        OutputFile file;
+        const OutputFileStatus status = output_file_open("", {}, &file);
+        _exit(status == OUTPUT_FILE_CANNOT_OPEN && errno == ENOENT ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(names_in(dir.path()), "");
+}
+
 TEST(OutputFile, DashIsStandardOutputOnlyWhenAsked) {
     TempDir dir;
     const std::string out = dir.file("out");
