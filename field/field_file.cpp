@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "field/record.h"
+#include "files/output_file.h"
 #include "terminal/file_name.h"
 
 namespace {
@@ -32,18 +33,21 @@ FieldFileContents read_field_file(const char* path, FieldObject* slots, int room
 
 FieldFileStatus write_field_file(const char* path, const FieldObject* slots, int count) {
     if (count < 0 || count > FIELD_CAPACITY) return FIELD_FILE_WRITE_FAILED;
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return FIELD_FILE_CANNOT_OPEN;
+    // The records go to a new copy that replaces the file only once all of
+    // them are on the disk: a full disk, a size limit or the end of the
+    // program on the way leaves the old file as it was. A file in a folder
+    // that takes no new file is written in place, as it always could be.
+    OutputOptions options;
+    options.in_place_allowed = true;
+    OutputFile file;
+    if (output_file_open(path, options, &file) != OUTPUT_FILE_OK) return FIELD_FILE_CANNOT_OPEN;
     FieldImage image;
     for (int i = 0; i < count; ++i) encode_record(slots[i], image + i * FIELD_RECORD_SIZE);
-    const std::size_t records = static_cast<std::size_t>(count);
-    // The records go out as one block. A full disk or a size limit often
-    // shows only when the buffer is flushed, or even when the file is
-    // closed, so all three results count.
-    bool written = std::fwrite(image, FIELD_RECORD_SIZE, records, file) == records;
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    return written ? FIELD_FILE_OK : FIELD_FILE_WRITE_FAILED;
+    output_file_write(file, image, static_cast<std::size_t>(count) * FIELD_RECORD_SIZE);
+    // The commit reports any failure of the write as well as its own.
+    const bool committed = output_file_commit(file) == OUTPUT_FILE_OK;
+    const bool closed = output_file_close(file) == OUTPUT_FILE_OK;
+    return committed && closed ? FIELD_FILE_OK : FIELD_FILE_WRITE_FAILED;
 }
 
 void save_field(const FieldObject* slots, int16_t object_count, AnswerStream& in) {

@@ -13,10 +13,10 @@
 
 // The result of reading or writing a field file.
 enum FieldFileStatus {
-    FIELD_FILE_OK,            // read to its end, or every byte written and the file closed
-    FIELD_FILE_CANNOT_OPEN,   // the file could not be opened, created or cut to length zero
-    FIELD_FILE_READ_FAILED,   // a read failed; the whole records before it were decoded
-    FIELD_FILE_WRITE_FAILED,  // the write, its flush or the close failed
+    FIELD_FILE_OK,           // read to its end, or every byte written and the file closed
+    FIELD_FILE_CANNOT_OPEN,  // not opened for reading; for writing, neither a new copy nor the file
+    FIELD_FILE_READ_FAILED,  // a read failed; the whole records before it were decoded
+    FIELD_FILE_WRITE_FAILED,  // the write, its flush to the disk, the rename or the close failed
 };
 
 // What read_field_file found.
@@ -31,14 +31,16 @@ struct FieldFileContents {
 FieldFileContents read_field_file(const char* path, FieldObject* slots, int room);
 
 // Writes slots[0] to slots[count - 1] (count 0 to FIELD_CAPACITY) to the
-// file at path as one block, creating it or cutting it to length zero.
+// file at path as one block, replacing what it held (files/output_file.h):
+// a regular file keeps its old copy until every record is on the disk, and
+// keeps it whole when the writing fails; a link is written through; what is
+// no regular file (a device, a pipe) is written straight to.
 FieldFileStatus write_field_file(const char* path, const FieldObject* slots, int count);
 
 // Asks for a file name and writes slots[0] to slots[object_count - 1] to it
-// (object_count 0 to FIELD_CAPACITY), creating the file or cutting it to
-// length zero. Prints how many objects
-// were written only once every byte has been handed to the system and the
-// file is closed; any failure on the way prints that writing failed instead.
+// (object_count 0 to FIELD_CAPACITY) with write_field_file. Prints how many
+// objects were written only once every byte is on the disk and the file is
+// closed; any failure on the way prints that writing failed instead.
 void save_field(const FieldObject* slots, int16_t object_count,
                 AnswerStream& in = standard_answers());
 

@@ -1,17 +1,27 @@
 #include "field/field_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "field/record.h"
 #include "testing/byte_file.h"
 #include "testing/devices.h"
+#include "testing/kill_points.h"
+#include "testing/no_terminal.h"
+#include "testing/small_filesystem.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -52,6 +62,26 @@ Bytes image_of(const FieldObject& o) {
     encode_record(o, bytes.data());
     return bytes;
 }
+
+// The names in a folder, sorted and each followed by a blank.
+std::string names_in(const std::string& folder) {
+    std::set<std::string> sorted;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        sorted.insert(e.path().filename());
+    }
+    std::string names;
+    for (const std::string& name : sorted) names += name + " ";
+    return names;
+}
+
+// A field of 20 objects: records 0 to 19.
+struct TwentyObjects {
+    FieldObject slots[FIELD_CAPACITY];
+    TwentyObjects() {
+        for (int i = 0; i < FIELD_CAPACITY; ++i)
+            slots[i] = decode_record(numbered_record(i).data());
+    }
+};
 
 TEST(ReadFieldFile, CompleteOnlyWhenTheFileIsWholeRecordsWithinTheRoom) {
     const struct {
@@ -222,6 +252,133 @@ TEST(SaveField, Failures) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     }
     EXPECT_FALSE(exists(dir + "/" + std::string(79 - dir.size() - 1, 'n')));
+}
+
+// W of 20 objects over a file of three, in a child that first makes the
+// writing fail with `hinder` (which is given the folder): what the child
+// printed, and then what the folder held afterwards, with "old" for the
+// old file as it was.
+std::string save_over_an_old_file(const std::string& folder,
+                                  const std::function<bool(const std::string&)>& hinder,
+                                  bool small_filesystem) {
+    const std::string name = folder + "/field.fld";
+    const auto body = [&] {
+        write_bytes(name, numbered_file(50, 3 * 68));
+        if (!hinder(folder)) return 1;
+        const TwentyObjects field;
+        AnswerStream in = answer_stream_from_text(name);
+        save_field(field.slots, FIELD_CAPACITY, in);
+        std::printf("| %s| %s", names_in(folder).c_str(),
+                    read_bytes(name) == numbered_file(50, 3 * 68) ? "old" : "changed");
+        return 0;
+    };
+    const ChildRun run = small_filesystem ? in_small_filesystem(folder, 64 * 1024, body)
+                                          : in_child_without_terminal(body);
+    if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == NO_SMALL_FILESYSTEM) return "";
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << run.err;
+    return run.out;
+}
+
+TEST(SaveField, AFailedWriteLeavesTheOldFileAsItWas) {
+    const struct {
+        const char* name;
+        bool small_filesystem;
+        std::function<bool(const std::string&)> hinder;
+        std::string folder_after;
+    } cases[] = {
+        // Three records fit under the limit, twenty do not.
+        {"a file-size limit", false,
+         [](const std::string&) {
+             signal(SIGXFSZ, SIG_IGN);
+             const struct rlimit limit = {300, 300};
+             return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         },
+         "field.fld "},
+        {"a full filesystem", true, fill_filesystem, "field.fld filler "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir temp;
+        const std::string folder = temp.file("folder");
+        std::filesystem::create_directory(folder);
+        const std::string out = save_over_an_old_file(folder, c.hinder, c.small_filesystem);
+        if (out.empty()) {
+            std::printf("%s: skipped, no small filesystem here\n", c.name);
+            continue;
+        }
+        EXPECT_EQ(out, "Filename? Error writing to file.\n| " + c.folder_after + "| old");
+    }
+}
+
+// However the program ends while it writes, the name holds the old file
+// or the whole new one, never a part of either.
+TEST(SaveField, AKillDuringTheWriteLeavesTheOldFileOrTheNew) {
+    const TempDir temp;
+    const std::string name = temp.file("field.fld");
+    const Bytes old_copy = numbered_file(50, 3 * 68);
+    const Bytes new_copy = numbered_file(0, 20 * 68);
+    write_bytes(name, old_copy);
+    const TwentyObjects field;
+    int old_seen = 0, new_seen = 0;
+    const int killed = kill_at_each_system_call(
+        [&] { write_field_file(name.c_str(), field.slots, FIELD_CAPACITY); },
+        [&](int n) {
+            SCOPED_TRACE(n);
+            const Bytes now = read_bytes(name);
+            if (now == old_copy) {
+                ++old_seen;
+            } else if (now == new_copy) {
+                ++new_seen;
+            } else {
+                ADD_FAILURE() << "the name holds " << now.size() << " bytes of neither";
+            }
+            write_bytes(name, old_copy);
+        });
+    if (killed < 0) GTEST_SKIP() << "no tracing here";
+    // Killed before the rename the old file is left, after it the new one.
+    EXPECT_GT(old_seen, 0);
+    EXPECT_GT(new_seen, 0);
+    EXPECT_EQ(read_bytes(name), new_copy);
+}
+
+// A W replaces what the name holds, and keeps what it is: the file's
+// permission bits, and a link as a link to the file it names.
+TEST(SaveField, TheModeBitsAndALinkSurvive) {
+    const TwentyObjects field;
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool link;
+    } cases[] = {
+        {"a file only its owner reads", 0600, false},
+        {"a file its group reads", 0640, false},
+        {"a file all may write", 0666, false},
+        {"a link to a file", 0604, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir temp;
+        std::filesystem::create_directory(temp.file("real"));
+        const std::string target = temp.file("real/field.fld");
+        write_bytes(target, numbered_file(50, 68));
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        std::string name = target;
+        if (c.link) {
+            name = temp.file("link.fld");
+            std::filesystem::create_symlink("real/field.fld", name);
+        }
+        AnswerStream in = answer_stream_from_text(name);
+        testing::internal::CaptureStdout();
+        save_field(field.slots, 2, in);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Filename? 2 objects written to " + name + ".\n");
+        EXPECT_EQ(read_bytes(target), numbered_file(0, 2 * 68));
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(std::filesystem::is_symlink(name), c.link);
+        EXPECT_EQ(names_in(temp.file("real")), "field.fld ");
+    }
 }
 
 }  // namespace

@@ -307,7 +307,10 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
     const TempDir temp;
     const std::string& dir = temp.path();
     write_bytes(dir + "/one.fld", numbered_file(1));
-    write_text(dir + "/answers", "one.fld small.fld " + full_device(temp) + " one.fld large.fld\n");
+    const Bytes old_copy = numbered_file(3);  // what large.fld held before
+    write_bytes(dir + "/large.fld", old_copy);
+    const std::string full = full_device(temp);
+    write_text(dir + "/answers", "one.fld small.fld " + full + " one.fld large.fld\n");
     PtySession s;
     {
         // One record (68 bytes) fits under the limit, two (136) do not.
@@ -323,10 +326,10 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
     } steps[] = {
         {'r', "\nFilename? 1 objects read from one.fld.\n" + command_prompt(1)},
         {'w', "\nFilename? 1 objects written to small.fld.\n" + command_prompt(1)},
-        // The device takes the open and the write; the flush fails.
+        // The device takes the open; the write fails.
         {'w', "\nFilename? Error writing to file.\n" + command_prompt(1)},
         {'r', "\nFilename? 1 objects read from one.fld.\n" + command_prompt(2)},
-        // The limit cuts the write short.
+        // The limit cuts the new copy short.
         {'w', "\nFilename? Error writing to file.\n" + command_prompt(2)},
     };
     ASSERT_TRUE(expect_next(s, crlf("\n\n\n" + command_prompt(0))));
@@ -340,10 +343,12 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     pty_close(s);
     EXPECT_EQ(read_bytes(dir + "/small.fld"), numbered_file(1));
-    // What the limit let through stays on the disk.
-    Bytes cut = concat({numbered_record(0), numbered_record(0)});
-    cut.resize(100);
-    EXPECT_EQ(read_bytes(dir + "/large.fld"), cut);
+    // The failed write leaves the old copy as it was, and no part of the
+    // new one anywhere.
+    EXPECT_EQ(read_bytes(dir + "/large.fld"), old_copy);
+    std::set<std::string> names = {"large.fld", "one.fld", "small.fld"};
+    if (full == temp.file("full")) names.insert("full");
+    EXPECT_EQ(files_in(dir), names);
 }
 
 TEST(FieldEditor, AnswersAndKeysFromTheSameTerminal) {
