@@ -46,5 +46,6 @@ void save_field(const FieldObject* slots, int16_t object_count,
 
 // Asks for a file name and appends the file's records to the field: at most
 // the room left, whole records only, in file order. Nothing in them is
-// checked. Prints how many objects were read.
+// checked. Prints how many objects were read. A file that cannot be opened,
+// or not read to its end, adds nothing.
 void load_field(Field& field, AnswerStream& in = standard_answers());

@@ -191,8 +191,8 @@ TEST(LoadField, FilesThatCannotBeRead) {
         {"the end of input", "", "Filename? Couldn't open file.\n"},
         {"a name too long", dir + "/" + std::string(100, 'n'),
          "Filename? File name too long: at most 79 characters.\n"},
-        // A directory opens, but reading it fails at once: no whole record.
-        {"a directory", dir, "Filename? 0 objects read from " + dir + ".\n"},
+        // A directory opens, but reading it fails at once.
+        {"a directory", dir, "Filename? Couldn't open file.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
