@@ -6,20 +6,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 
 #include "files/byte_order.h"
+#include "files/output_file.h"
 
 namespace {
 
 constexpr std::size_t READ_BUFFER_SIZE = 64 * 1024;
 
+std::atomic<bool> mapping_used{true};
+
 }  // namespace
 
 struct ImageFile {
     int fd = -1;
+    // Writer: the file as files/output_file.h writes it (its fd is fd), and
+    // whether the write of a pixel has failed.
+    OutputFile output;
+    bool writing = false;
+    bool write_failed = false;
     int16_t width = 0;   // writer: as written into the header; reader: the header's
     int16_t height = 0;  // likewise
     // Writer: the file's exact length, and the whole file mapped shared, so
@@ -42,27 +51,17 @@ int64_t file_length(int16_t width, int16_t height) {
     return IMAGE_HEADER_SIZE + int64_t{3} * width * height;
 }
 
-// Deletes the file that fd holds open under name, but only when name still
-// names that very regular file: a device (such as /dev/full), a pipe or a
-// name that now points elsewhere is left alone.
-void remove_created_file(int fd, const char* name) {
-    struct stat opened {};
-    struct stat named {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-    if (lstat(name, &named) != 0) return;
-    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;
-    unlink(name);
-}
-
-void write_at(int fd, const uint8_t* bytes, std::size_t count, int64_t offset) {
+// False when not every byte could be written.
+bool write_at(int fd, const uint8_t* bytes, std::size_t count, int64_t offset) {
     while (count > 0) {
         ssize_t w = pwrite(fd, bytes, count, static_cast<off_t>(offset));
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;  // failures after creation pass silently
+        if (w <= 0) return false;
         bytes += w;
         count -= static_cast<std::size_t>(w);
         offset += w;
     }
+    return true;
 }
 
 // Writes zero bytes over the whole length of the file.
@@ -80,12 +79,12 @@ bool write_zeros(int fd, int64_t length) {
 }
 
 // One pixel's samples with one positioned write, where the file is not
-// mapped. Kept out of line: its bytes on the stack would otherwise slow the
-// mapped path of every put.
-[[gnu::noinline]] void write_pixel_at(int fd, uint8_t red, uint8_t green, uint8_t blue,
+// mapped; a failure is kept for the close to report. Kept out of line: its
+// bytes on the stack would otherwise slow the mapped path of every put.
+[[gnu::noinline]] void write_pixel_at(ImageFile* file, uint8_t red, uint8_t green, uint8_t blue,
                                       int64_t offset) {
     const uint8_t bytes[3] = {red, green, blue};
-    write_at(fd, bytes, sizeof bytes, offset);
+    if (!write_at(file->fd, bytes, sizeof bytes, offset)) file->write_failed = true;
 }
 
 // The next byte of the file, 0 to 255, or -1 from its end on.
@@ -110,11 +109,18 @@ int16_t read_byte(ImageFile* file) {
 
 ImageFileStatus image_file_create(const char* name, int16_t width, int16_t height,
                                   ImageFile** file) {
-    // Read access too, for the mapping; a file that may only be written is
-    // still written, pixel by pixel.
-    int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EACCES) fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return IMAGE_FILE_CANNOT_OPEN;
+    // Only a regular file can be given its length and mapped: a device or a
+    // pipe is refused, and left as it is. The file is made as a new copy
+    // (files/output_file.h) that takes the name only once it has its full
+    // length, so an old picture of that name survives a full disk. Read
+    // access too, for the mapping. A folder that takes no new file gets the
+    // file written in place, cut to length zero, as before.
+    OutputOptions options;
+    options.regular_only = true;
+    options.readable = true;
+    options.in_place_allowed = true;
+    OutputFile output;
+    if (output_file_open(name, options, &output) != OUTPUT_FILE_OK) return IMAGE_FILE_CANNOT_OPEN;
 
     // The whole length is reserved now, not merely declared (which would
     // leave a sparse file): a full disk is found here, and no pixel can be
@@ -126,36 +132,41 @@ ImageFileStatus image_file_create(const char* name, int16_t width, int16_t heigh
     // to the filesystem, and the first store into each of its pages through
     // the mapping below would cost a slow conversion in the middle of the
     // drawing (about 20 ns a pixel, more than a cell on the screen).
-    int64_t length = file_length(width, height);
-    if (length < IMAGE_HEADER_SIZE || posix_fallocate(fd, 0, static_cast<off_t>(length)) != 0 ||
-        !write_zeros(fd, length)) {
-        remove_created_file(fd, name);
-        close(fd);
-        return IMAGE_FILE_NO_SPACE;
-    }
-
-    ImageFile* f = new ImageFile;
-    f->fd = fd;
-    f->width = width;
-    f->height = height;
-    f->length = length;
-    void* map =
-        mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (map != MAP_FAILED) f->map = static_cast<uint8_t*>(map);
-
-    // The 250 reserved bytes stay zero.
+    //
+    // The header (its 250 reserved bytes zero) goes in before the commit,
+    // so that the file is complete under its name before the first pixel.
+    const int64_t length = file_length(width, height);
     uint8_t header[IMAGE_HEADER_SIZE] = {};
     put_le_int16(header + 0, IMAGE_MAGIC);
     put_le_int16(header + 2, width);
     put_le_int16(header + 4, height);
-    if (f->map != nullptr) {
-        std::memcpy(f->map, header, sizeof header);
-    } else {
-        write_at(fd, header, sizeof header, 0);
+    const bool made = length >= IMAGE_HEADER_SIZE &&
+                      posix_fallocate(output.fd, 0, static_cast<off_t>(length)) == 0 &&
+                      write_zeros(output.fd, length) &&
+                      write_at(output.fd, header, sizeof header, 0) &&
+                      output_file_commit(output) == OUTPUT_FILE_OK;
+    if (!made) {
+        output_file_close(output);  // the new copy is removed, the old file kept
+        return IMAGE_FILE_NO_SPACE;
+    }
+
+    ImageFile* f = new ImageFile;
+    f->output = output;
+    f->fd = output.fd;
+    f->writing = true;
+    f->width = width;
+    f->height = height;
+    f->length = length;
+    if (mapping_used.load(std::memory_order_relaxed)) {
+        void* map = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE,
+                         MAP_SHARED, f->fd, 0);
+        if (map != MAP_FAILED) f->map = static_cast<uint8_t*>(map);
     }
     *file = f;
     return IMAGE_FILE_OK;
 }
+
+void image_file_use_mapping(bool on) { mapping_used.store(on, std::memory_order_relaxed); }
 
 void image_file_put_pixel(ImageFile* file, int16_t x, int16_t y, Rgb colour) {
     int64_t offset = IMAGE_HEADER_SIZE + 3 * (int64_t{y} * file->width + x);
@@ -166,7 +177,7 @@ void image_file_put_pixel(ImageFile* file, int16_t x, int16_t y, Rgb colour) {
     const uint8_t green = static_cast<uint8_t>(colour.green);
     const uint8_t blue = static_cast<uint8_t>(colour.blue);
     if (file->map == nullptr) {
-        write_pixel_at(file->fd, red, green, blue, offset);
+        write_pixel_at(file, red, green, blue, offset);
         return;
     }
     // Three plain stores, straight from the registers: a drawing makes one
@@ -219,8 +230,20 @@ ImageSample image_file_read_pixel(ImageFile* file) {
     return sample;
 }
 
-void image_file_close(ImageFile* file) {
-    if (file->map != nullptr) munmap(file->map, static_cast<std::size_t>(file->length));
-    close(file->fd);
+ImageFileStatus image_file_close(ImageFile* file) {
+    bool written = !file->write_failed;
+    if (file->map != nullptr) {
+        // The pixels stored through the mapping reach the disk, and a
+        // failure to write them back shows, only with this flush.
+        written = msync(file->map, static_cast<std::size_t>(file->length), MS_SYNC) == 0 && written;
+        munmap(file->map, static_cast<std::size_t>(file->length));
+    }
+    if (file->writing) {
+        written = fsync(file->fd) == 0 && written;
+        written = output_file_close(file->output) == OUTPUT_FILE_OK && written;
+    } else {
+        close(file->fd);
+    }
     delete file;
+    return written ? IMAGE_FILE_OK : IMAGE_FILE_WRITE_FAILED;
 }

@@ -12,9 +12,10 @@ inline constexpr int IMAGE_HEADER_SIZE = 256;
 
 enum ImageFileStatus {
     IMAGE_FILE_OK,
-    IMAGE_FILE_CANNOT_OPEN,  // the file could not be opened (or created)
-    IMAGE_FILE_NO_SPACE,     // the new file could not be given its full length; it is gone
-    IMAGE_FILE_BAD_MAGIC,    // the header is not an image header; the file is closed
+    IMAGE_FILE_CANNOT_OPEN,   // the file could not be opened (or created, or is no regular file)
+    IMAGE_FILE_NO_SPACE,      // the new file could not be given its full length; it is gone
+    IMAGE_FILE_BAD_MAGIC,     // the header is not an image header; the file is closed
+    IMAGE_FILE_WRITE_FAILED,  // closing: a pixel, the flush to the disk or the close failed
 };
 
 // One open image data file, owned by its creator or opener until
@@ -28,14 +29,24 @@ struct ImageSample {
     int16_t blue;
 };
 
-// Writer: creates (or truncates) name at its full length of
-// 256 + 3 x width x height bytes, zero pixels, with the header written (its
-// 250 reserved bytes zero). The space is reserved on the disk here, so lack
-// of room is found now and never later. On IMAGE_FILE_NO_SPACE the file has
-// been removed, unless the name is not a regular file (a device such as
-// /dev/full is never removed). *file is set only on IMAGE_FILE_OK.
+// Writer: makes name a file of its full length of 256 + 3 x width x height
+// bytes, zero pixels, with the header written (its 250 reserved bytes zero),
+// replacing any file of that name. The space is reserved on the disk here,
+// so lack of room is found now and never later. The new file is made and
+// reserved beside the old one and takes its name only once complete: on
+// IMAGE_FILE_NO_SPACE an old file of that name is as it was, and no new one
+// is left. (A folder that takes no new file gets an existing file written in
+// place, cut to length zero.) A name that is no regular file (a device, a
+// pipe, a link to either) gives IMAGE_FILE_CANNOT_OPEN and is left alone; a
+// link to a regular file is written through. *file is set only on
+// IMAGE_FILE_OK.
 ImageFileStatus image_file_create(const char* name, int16_t width, int16_t height,
                                   ImageFile** file);
+// Whether image_file_create maps the files it creates; on by default. A file
+// not mapped (as where no mapping can be made) takes every pixel with a
+// write of its own; for tests of that road.
+void image_file_use_mapping(bool on);
+
 // Stores the low eight bits of each channel at pixel (x, y), 0 <= x <
 // width, 0 <= y < height. The pixel is in the file when this returns, so it
 // stays there however the program ends. A place outside the pixel data is
@@ -55,5 +66,8 @@ int16_t image_file_height(const ImageFile* file);
 // The next three samples in file order, read ahead in large blocks.
 ImageSample image_file_read_pixel(ImageFile* file);
 
-// Closes a file from either side and frees it.
-void image_file_close(ImageFile* file);
+// Closes a file from either side and frees it. A writer's pixels are flushed
+// to the disk first: IMAGE_FILE_WRITE_FAILED when the write of any of them,
+// the flush or the close failed; otherwise, and always for a reader,
+// IMAGE_FILE_OK.
+ImageFileStatus image_file_close(ImageFile* file);

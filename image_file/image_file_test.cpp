@@ -10,10 +10,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "testing/byte_file.h"
+#include "testing/kill_points.h"
+#include "testing/no_terminal.h"
+#include "testing/small_filesystem.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -35,6 +39,25 @@ Bytes empty_image() {
     Bytes bytes(FULL_LENGTH, 0);
     const uint8_t header[] = {0x5C, 0x01, 0x40, 0x01, 0xAF, 0x00};
     std::copy(std::begin(header), std::end(header), bytes.begin());
+    return bytes;
+}
+
+// The names in a folder, sorted and each followed by a blank: no temporary
+// may be left behind.
+std::string names_in(const std::string& folder) {
+    std::set<std::string> sorted;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        sorted.insert(e.path().filename());
+    }
+    std::string names;
+    for (const std::string& name : sorted) names += name + " ";
+    return names;
+}
+
+// An old picture: the empty image with a few pixels set.
+Bytes old_picture() {
+    Bytes bytes = empty_image();
+    for (std::size_t i = 256; i < bytes.size(); i += 997) bytes[i] = 0x5A;
     return bytes;
 }
 
@@ -149,16 +172,17 @@ TEST_F(ImageFileTest, NamesThatCannotBeCreated) {
 }
 
 // A file-size limit below the image's length makes the reservation fail for
-// real, as a full disk does.
-TEST_F(ImageFileTest, NoSpaceRemovesTheFile) {
+// real, as a full disk does. The new file is made beside the old one, so an
+// old file of that name is kept as it was, and nothing new is left.
+TEST_F(ImageFileTest, NoSpaceKeepsAnOldFileAndLeavesNothingNew) {
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit limited = saved;
     limited.rlim_cur = 100000;
+    write_bytes(path("old.img"), Bytes(10, 0xAA));
     void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    write_bytes(path("old.img"), Bytes(10, 0xAA));  // a file of that name is removed too
     ImageFile* file = nullptr;
     ImageFileStatus fresh = image_file_create(path("new.img").c_str(), 320, 175, &file);
     ImageFileStatus old = image_file_create(path("old.img").c_str(), 320, 175, &file);
@@ -170,29 +194,144 @@ TEST_F(ImageFileTest, NoSpaceRemovesTheFile) {
     EXPECT_EQ(fresh, IMAGE_FILE_NO_SPACE);
     EXPECT_EQ(old, IMAGE_FILE_NO_SPACE);
     EXPECT_EQ(file, nullptr);
-    EXPECT_FALSE(std::filesystem::exists(path("new.img")));
-    EXPECT_FALSE(std::filesystem::exists(path("old.img")));
+    EXPECT_EQ(read_bytes(path("old.img")), Bytes(10, 0xAA));
     ASSERT_EQ(fits, IMAGE_FILE_OK);  // 15,256 bytes are within the limit
-    image_file_close(small);
+    EXPECT_EQ(image_file_close(small), IMAGE_FILE_OK);
     EXPECT_EQ(std::filesystem::file_size(path("small.img")), 15256u);
+    EXPECT_EQ(names_in(dir), "old.img small.img ");
 }
 
-// Names that are not regular files cannot take an image, and they are never
-// removed: a device with the numbers of /dev/full (made in the test's own
-// directory, where the machine can make one) and a named pipe.
-TEST_F(ImageFileTest, SpecialFilesAreNeverRemoved) {
+// A disk with no room for a second picture: the old one stays whole.
+TEST_F(ImageFileTest, AFullFilesystemKeepsTheOldPicture) {
+    const std::string folder = path("small");
+    std::filesystem::create_directory(folder);
+    // Room for one picture of 168,256 bytes (42 pages) but not for two.
+    const ChildRun run = in_small_filesystem(folder, 64 * 4096, [&] {
+        const std::string name = folder + "/picture.img";
+        write_bytes(name, old_picture());
+        ImageFile* file = nullptr;
+        const ImageFileStatus status = image_file_create(name.c_str(), 320, 175, &file);
+        std::printf("%d %s| %s", status, names_in(folder).c_str(),
+                    read_bytes(name) == old_picture() ? "old" : "changed");
+        return 0;
+    });
+    if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == NO_SMALL_FILESYSTEM) {
+        GTEST_SKIP() << "no small filesystem here";
+    }
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_EQ(run.out, std::to_string(IMAGE_FILE_NO_SPACE) + " picture.img | old");
+}
+
+// However the program ends while the file is made, the name holds the old
+// picture or the whole new empty one, never a part of either.
+TEST_F(ImageFileTest, AKillWhileCreatingLeavesTheOldPictureOrTheNew) {
+    const std::string name = path("picture.img");
+    write_bytes(name, old_picture());
+    int old_seen = 0, new_seen = 0;
+    const int killed = kill_at_each_system_call(
+        [&] {
+            ImageFile* file = nullptr;
+            image_file_create(name.c_str(), 320, 175, &file);
+        },
+        [&](int n) {
+            SCOPED_TRACE(n);
+            const Bytes now = read_bytes(name);
+            if (now == old_picture()) {
+                ++old_seen;
+            } else if (now == empty_image()) {
+                ++new_seen;
+            } else {
+                ADD_FAILURE() << "the name holds " << now.size() << " bytes of neither";
+            }
+            write_bytes(name, old_picture());
+        });
+    if (killed < 0) GTEST_SKIP() << "no tracing here";
+    EXPECT_GT(old_seen, 0);
+    EXPECT_GT(new_seen, 0);
+}
+
+// Names that are not regular files cannot take an image, and they are left
+// as they are: a device with the numbers of /dev/full and one with those of
+// /dev/null (made in the test's own directory, where the machine can make
+// them), a link to the latter, and a named pipe.
+TEST_F(ImageFileTest, SpecialFilesCannotBeWrittenAndStay) {
     std::vector<std::string> names;
     if (mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
         names.push_back(path("full"));
+    }
+    if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        names.push_back(path("null"));
+        std::filesystem::create_symlink("null", path("to-null"));
+        names.push_back(path("to-null"));
     }
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0666), 0);
     names.push_back(path("pipe"));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
+        const std::filesystem::file_type type = std::filesystem::symlink_status(name).type();
         ImageFile* file = nullptr;
-        EXPECT_EQ(image_file_create(name.c_str(), 320, 175, &file), IMAGE_FILE_NO_SPACE);
+        EXPECT_EQ(image_file_create(name.c_str(), 320, 175, &file), IMAGE_FILE_CANNOT_OPEN);
         EXPECT_EQ(file, nullptr);
-        EXPECT_TRUE(std::filesystem::exists(name));
+        EXPECT_EQ(std::filesystem::symlink_status(name).type(), type);
+    }
+    EXPECT_EQ(names_in(dir).find('.'), std::string::npos);  // no temporary left
+}
+
+// A link to a data file is written through: the link stays, its file is the
+// new picture.
+TEST_F(ImageFileTest, ALinkIsWrittenThrough) {
+    write_bytes(path("real.img"), old_picture());
+    std::filesystem::create_symlink("real.img", path("link.img"));
+    ImageFile* file = create_image(path("link.img"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(image_file_close(file), IMAGE_FILE_OK);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.img")));
+    EXPECT_EQ(read_bytes(path("real.img")), empty_image());
+}
+
+// Every pixel that does not reach the file is reported by the close. The
+// file-size limit fails the writes of the pixels beyond it; the road of a
+// write for each pixel is the one where such a failure shows at once.
+TEST_F(ImageFileTest, ThePixelsThatFailAreReportedAtTheClose) {
+    const struct {
+        const char* name;
+        bool mapped;
+        rlim_t limit;  // set once the file is made; 0 for none
+        ImageFileStatus closed;
+    } cases[] = {
+        {"mapped", true, 0, IMAGE_FILE_OK},
+        {"a write for each pixel", false, 0, IMAGE_FILE_OK},
+        {"writes beyond the size limit", false, 1000, IMAGE_FILE_WRITE_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = path(std::string(c.name) + ".img");
+        const ChildRun run = in_child_without_terminal([&] {
+            image_file_use_mapping(c.mapped);
+            ImageFile* file = nullptr;
+            if (image_file_create(name.c_str(), 320, 175, &file) != IMAGE_FILE_OK) return 1;
+            if (c.limit != 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                const struct rlimit limit = {c.limit, c.limit};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+            }
+            image_file_put_pixel(file, 0, 0, {1, 2, 3});      // at 256, within the limit
+            image_file_put_pixel(file, 319, 174, {4, 5, 6});  // at 168,253, beyond it
+            std::printf("%d", image_file_close(file));
+            return 0;
+        });
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        EXPECT_EQ(run.out, std::to_string(c.closed));
+        Bytes expected = empty_image();
+        expected[256] = 1;
+        expected[257] = 2;
+        expected[258] = 3;
+        if (c.closed == IMAGE_FILE_OK) {
+            expected[168253] = 4;
+            expected[168254] = 5;
+            expected[168255] = 6;
+        }
+        EXPECT_EQ(read_bytes(name), expected);
     }
 }
 
