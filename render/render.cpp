@@ -47,12 +47,14 @@ void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, i
         });
     key_watch_stop(keys);
 
-    // The file is complete before the user is kept waiting.
-    if (file != nullptr) image_file_close(file);
+    // The file is complete before the user is kept waiting. A pixel that
+    // did not reach it is reported once the text screen is back.
+    const bool write_failed = file != nullptr && image_file_close(file) != IMAGE_FILE_OK;
     // Keys typed during the drawing are not commands: they are dropped (this
     // test asks the keyboard itself), and the picture stays until one more
     // key.
     while (key_waiting()) key_read();
     key_read();
     leave_graphics();
+    if (write_failed) console_print("Error writing to file.\n");
 }

@@ -16,6 +16,8 @@
 // begun; a waiting key stops the drawing before the next pixel. The file
 // is closed, the keys typed meanwhile are discarded, and the picture stays
 // until one more key is pressed. Prints its own prompts and messages; a
-// file that cannot be made ends the command before anything is drawn.
+// file that cannot be made ends the command before anything is drawn, and
+// a file that did not take every pixel is reported once the text screen is
+// back.
 void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, int16_t height,
                 AnswerStream& in = standard_answers());

@@ -6,18 +6,24 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "image_file/image_file.h"
 #include "kit/kit.h"
 #include "testing/byte_file.h"
 #include "testing/open_files.h"
 #include "testing/program_text.h"
+#include "testing/small_filesystem.h"
 #include "testing/stand_ins.h"
 #include "testing/temp_dir.h"
 
@@ -75,6 +81,7 @@ struct ScreenKit final : KitBackend {
     int16_t display = DISPLAY_TEXT;
     std::vector<std::string> calls;  // all but colour and pixel
     std::function<void(int16_t, int16_t)> on_pixel;
+    std::function<void(int16_t)> on_display;
 
     int16_t at(int x, int y) const { return screen[y * 640 + x]; }
 
@@ -82,6 +89,7 @@ struct ScreenKit final : KitBackend {
     void set_display(int16_t mode) override {
         display = mode;
         calls.push_back("set_display " + std::to_string(mode));
+        if (on_display) on_display(mode);
     }
     void get_record(KitRecord*) override { calls.push_back("get_record"); }
     void set_record(const KitRecord*) override { calls.push_back("set_record"); }
@@ -396,6 +404,99 @@ TEST(DrawField, NoRoomForTheFile) {
     EXPECT_FALSE(exists(name));
     EXPECT_TRUE(kit.calls.empty());
     EXPECT_EQ(d.reads.size(), 1u);
+}
+
+// A pipe, a device or a link to one cannot hold the picture: the command
+// ends before graphics mode, and the name stays what it was.
+TEST(DrawField, ANameThatIsNoRegularFileCannotBeWritten) {
+    const TempDir temp;
+    std::vector<std::string> names;
+    ASSERT_EQ(mkfifo(temp.file("pipe").c_str(), 0666), 0);
+    names.push_back(temp.file("pipe"));
+    // A device with the numbers of /dev/null, of the test's own.
+    if (mknod(temp.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        names.push_back(temp.file("null"));
+        std::filesystem::create_symlink("null", temp.file("to-null"));
+        names.push_back(temp.file("to-null"));
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::filesystem::file_type type = std::filesystem::symlink_status(name).type();
+        RecordingKit kit;
+        const Drawing d = draw(kit, "yq", 0, name, name);
+        EXPECT_EQ(d.output,
+                  DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT + "Cannot write to " + name + ".\n");
+        EXPECT_TRUE(kit.calls.empty());
+        EXPECT_EQ(d.reads.size(), 1u);
+        EXPECT_EQ(std::filesystem::symlink_status(name).type(), type);
+    }
+    EXPECT_EQ(entries(temp.path()), static_cast<int>(names.size()));
+}
+
+// The old picture of that name stays whole when the disk has no room for
+// the new one.
+TEST(DrawField, AFullDiskKeepsTheOldPicture) {
+    const TempDir temp;
+    const std::string folder = temp.file("small");
+    std::filesystem::create_directory(folder);
+    const std::string name = folder + "/picture.img";
+    Bytes old_picture(FILE_LENGTH, 0x3C);
+    // Room for one picture of 168,256 bytes (42 pages) but not for two.
+    const ChildRun run = in_small_filesystem(folder, 64 * 4096, [&] {
+        write_bytes(name, old_picture);
+        RecordingKit kit;
+        const Drawing d = draw(kit, "yq", 0, name, name);
+        std::printf("%s| %d calls | %d files | %s", d.output.c_str(),
+                    static_cast<int>(kit.calls.size()), entries(folder),
+                    read_bytes(name) == old_picture ? "old" : "changed");
+        return 0;
+    });
+    if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == NO_SMALL_FILESYSTEM) {
+        GTEST_SKIP() << "no small filesystem here";
+    }
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_EQ(run.out, DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT +
+                           "Out of disk space.\n| 0 calls | 1 files | old");
+}
+
+// Pixels that do not reach the file are reported once the text screen is
+// back. The file is not mapped, so that each pixel is a write of its own,
+// and a file-size limit set with the first pixel fails the writes beyond it.
+TEST(DrawField, PixelsThatCannotBeWrittenAreReportedAfterTheDrawing) {
+    const TempDir temp;
+    const std::string name = temp.file("picture.img");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    image_file_use_mapping(false);
+
+    ScreenKit kit;
+    kit.on_pixel = [&](int16_t, int16_t) {
+        if (kit.pixels_set != 0) return;
+        struct rlimit small = saved;
+        small.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &small);
+    };
+    // The text screen is back before the message.
+    kit.on_display = [](int16_t mode) {
+        if (mode == DISPLAY_TEXT) std::fputs("[text screen]", stdout);
+    };
+    const Drawing d = draw(kit, "y", 0, name, name);
+
+    image_file_use_mapping(true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(d.output,
+              DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT + "[text screen]Error writing to file.\n");
+    EXPECT_EQ(kit.pixels_set, 4 * CELLS);  // the drawing went on to its end
+    // What was within the limit is in the file.
+    const Bytes file = read_bytes(name);
+    expect_header(file);
+    EXPECT_EQ(pixel_bytes(file, 0, 0), Bytes(PIXEL, PIXEL + 3));
+    EXPECT_EQ(pixel_bytes(file, 319, 174), Bytes(3, 0));
 }
 
 }  // namespace
