@@ -33,6 +33,19 @@ if(ISKAL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz targets of tests/fuzz/, for libFuzzer: clang only. Every library
+# is built with the fuzzer's coverage and with AddressSanitizer and UBSan, so
+# that a fault anywhere below a target is a finding.
+option(ISKAL_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(ISKAL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ISKAL_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # A unit test beside its sources: iskal_unit_test(NAME SOURCES... LIBS ...).
 # Nothing when the test suite is not built.
 function(iskal_unit_test name)
