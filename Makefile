@@ -13,7 +13,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR     ?= OFF
 
 .PHONY: run programs test test-sanitize test-clang build-test build-sanitize build-clang \
-        deps deps-test deps-ci format format-check bench clean
+        deps deps-test deps-ci format format-check bench fuzz clean
 
 run: programs
 	@$(BUILD)/bin/iskal
@@ -65,6 +65,11 @@ deps-ci:
 bench: build-test
 	$(BUILD_TEST)/bench/trace_bench
 
+# The fuzz targets, built by clang in build-fuzz/, FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 30
+fuzz: deps-ci
+	JOBS=$(JOBS) WERROR=$(WERROR) scripts/fuzz $(FUZZ_SECONDS)
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -72,4 +77,4 @@ format-check: deps-ci
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(BUILD_TEST) $(BUILD_SAN) $(BUILD_CLANG)
+	rm -rf $(BUILD) $(BUILD_TEST) $(BUILD_SAN) $(BUILD_CLANG) build-fuzz
