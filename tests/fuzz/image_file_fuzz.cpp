@@ -8,16 +8,24 @@
 // samples of level 0 and past the end of the file, with nothing drawn
 // outside the shown rows and columns; the picture of the screen is the
 // screen the viewer showed; the picture of the samples is the file's samples
-// row for row, black past its end.
+// row for row, black past its end, and its PNG, written into memory by the
+// converter's own writer, reads back as exactly that picture, as does the
+// PNG of its 4:3 stretch.
+#include <png.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "display/display.h"
 #include "image_file/image_file.h"
 #include "kit/kit.h"
 #include "png/picture.h"
+#include "png/png_file.h"
 #include "showiskal/viewer.h"
 #include "terminal/keyboard.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -27,6 +35,8 @@ namespace {
 // The picture of the samples is made when it takes at most this many pixels
 // (or is refused as too large), to keep each input to milliseconds.
 constexpr long SAMPLES_PICTURE_MOST = 1L << 20;
+// Its PNGs are written and read back when it takes at most this many.
+constexpr long SAMPLES_PNG_MOST = 1L << 16;
 
 // Answers y to the adapter question; after that no key ever comes.
 struct AnswerYes final : KeySource {
@@ -41,6 +51,34 @@ struct AnswerYes final : KeySource {
 };
 
 MemoryFile input;
+MemoryFile png_output;
+
+// The picture as a PNG, written by the converter's writer into memory and
+// read back: it must be the same picture, byte for byte.
+void check_png_round_trip(const Picture& picture) {
+    FUZZ_CHECK(ftruncate(png_output.fd, 0) == 0 && lseek(png_output.fd, 0, SEEK_SET) == 0);
+    PngFile file;
+    file.output.fd = dup(png_output.fd);  // the writer closes its own descriptor
+    file.output.kind = OUTPUT_DIRECT;
+    FUZZ_CHECK(file.output.fd >= 0);
+    FUZZ_CHECK(png_file_write(file, picture) == PNG_FILE_OK);
+    FUZZ_CHECK(png_file_close(file) == PNG_FILE_OK);
+
+    const off_t length = lseek(png_output.fd, 0, SEEK_END);
+    FUZZ_CHECK(length > 0);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+    FUZZ_CHECK(pread(png_output.fd, bytes.data(), bytes.size(), 0) == length);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    FUZZ_CHECK(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) != 0);
+    FUZZ_CHECK(static_cast<int>(image.width) == picture.width &&
+               static_cast<int>(image.height) == picture.height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    FUZZ_CHECK(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0);
+    FUZZ_CHECK(rgb == picture.rgb);
+}
 
 // The file as the reader sees it: a byte, or -1 past its end.
 struct FileModel {
@@ -131,12 +169,25 @@ void check_samples_picture(const FileModel& file, int width, int height) {
             }
         }
     }
+    if (static_cast<long>(width) * height > SAMPLES_PNG_MOST) return;
+    check_png_round_trip(picture);
+    // Stretched to 4:3: every row is the picture's row 35y/48.
+    const Picture tall = picture_at_four_thirds(picture);
+    FUZZ_CHECK(tall.width == width && tall.height == (height * 48 + 34) / 35);
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+    FUZZ_CHECK(tall.rgb.size() == row_bytes * tall.height);
+    for (int y = 0; y < tall.height; ++y) {
+        FUZZ_CHECK(std::memcmp(tall.rgb.data() + row_bytes * y,
+                               picture.rgb.data() + row_bytes * (y * 35 / 48), row_bytes) == 0);
+    }
+    check_png_round_trip(tall);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     input = memory_file_make("image data file");
+    png_output = memory_file_make("PNG");
     standard_output_to_memory();
     return 0;
 }
