@@ -21,8 +21,10 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,15 +125,20 @@ bool same_double(double model, double got) {
 
 // Hands the text over in pieces, one message each, as a terminal hands
 // over what was typed: the reader gets each piece with a read of its own.
-struct Pieces {
-    int reader = -1;
-    std::thread writer;
+// One writer thread serves every input: a thread started for each one
+// would grow the sanitizer's memory by a little every time, until the run
+// ends for lack of memory.
+struct PieceWriter {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string text;
+    std::vector<std::size_t> sizes;
+    int end = -1;  // the socket's end to write to; -1 once the writing is over
 
-    Pieces(const std::string& text, const std::vector<std::size_t>& sizes) {
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) std::abort();
-        reader = ends[0];
-        writer = std::thread([text, sizes, end = ends[1]] {
+    [[noreturn]] void serve() {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [this] { return end >= 0; });
             std::size_t at = 0;
             for (std::size_t k = 0; at < text.size(); ++k) {
                 const std::size_t n = std::min(sizes[k % sizes.size()], text.size() - at);
@@ -140,15 +147,42 @@ struct Pieces {
                 at += n;
             }
             close(end);
-        });
+            end = -1;
+            changed.notify_all();
+        }
+    }
+};
+
+PieceWriter* piece_writer = nullptr;
+
+// The text in pieces of the given sizes, for one input.
+struct Pieces {
+    int reader = -1;
+
+    Pieces(const std::string& text, const std::vector<std::size_t>& sizes) {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) std::abort();
+        reader = ends[0];
+        std::lock_guard<std::mutex> held(piece_writer->lock);
+        piece_writer->text = text;
+        piece_writer->sizes = sizes;
+        piece_writer->end = ends[1];
+        piece_writer->changed.notify_all();
     }
     ~Pieces() {
         close(reader);
-        writer.join();
+        std::unique_lock<std::mutex> held(piece_writer->lock);
+        piece_writer->changed.wait(held, [] { return piece_writer->end < 0; });
     }
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    piece_writer = new PieceWriter;  // lives as long as the process
+    std::thread([] { piece_writer->serve(); }).detach();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
