@@ -1,0 +1,98 @@
+// A field made ready for the many rays of a frame, and the ways its
+// searches can be made.
+//
+// What depends only on the field is worked out once: the spheres and the
+// planes as arrays of their coordinates (so that one instruction tests two
+// or four objects), each radius squared, the list of light sources. Every
+// search on a prepared field gives exactly the hit of nearest_hit, and every
+// light gathered exactly that of gather_light, to the last bit: each lane
+// makes the scalar operations in the scalar order (no fused multiply-add),
+// and masks stand in for the branches.
+#pragma once
+
+#include <cstdint>
+
+#include "field/field.h"
+#include "trace/geometry.h"
+
+// How the objects are searched.
+enum TracePath : int16_t {
+    TRACE_PLAIN = 0,   // the definition: nearest_hit and gather_light, nothing prepared
+    TRACE_SCALAR = 1,  // prepared, one object at a time
+    TRACE_SSE2 = 2,    // prepared, two objects at a time (every x86-64 processor)
+    TRACE_AVX2 = 3,    // prepared, four objects at a time, where the processor has AVX2
+};
+
+// The fastest path this processor offers, or the one a test forced.
+TracePath trace_path();
+// "plain", "scalar", "SSE2" or "AVX2".
+const char* trace_path_name(TracePath path);
+// For tests: makes trace_path() answer path (or the fastest path below it
+// that this processor has) until the next call, and gives back what it
+// answered before. Not a setting of any program.
+TracePath trace_path_force(TracePath path);
+
+// Objects in lanes: a multiple of four entries for each kind, in index
+// order, the slots after the last object filled with NaN coordinates that
+// no ray meets.
+inline constexpr int LANES_MAX = 24;  // FIELD_CAPACITY rounded up to four
+
+struct alignas(32) HitObjects {
+    double sphere_x[LANES_MAX];  // center
+    double sphere_y[LANES_MAX];
+    double sphere_z[LANES_MAX];
+    double sphere_r2[LANES_MAX];     // radius x radius
+    double sphere_index[LANES_MAX];  // the object's index in the field
+    double plane_nx[LANES_MAX];      // normal, as stored
+    double plane_ny[LANES_MAX];
+    double plane_nz[LANES_MAX];
+    double plane_px[LANES_MAX];  // point
+    double plane_py[LANES_MAX];
+    double plane_pz[LANES_MAX];
+    double plane_index[LANES_MAX];
+    int32_t spheres;  // spheres in the lanes, the rest padding
+    int32_t planes;
+};
+
+// One search over the objects in lanes, in one instruction set.
+struct HitKernels {
+    // nearest_hit along the ray (o, u).
+    Hit (*nearest)(const HitObjects& objects, Vector o, Vector u);
+    // An object other than `light` that keeps nearest_hit along (o, u) from
+    // reporting `light` met at `distance`, or NO_OBJECT when none does (see
+    // gather_light_prepared for the condition).
+    int16_t (*blocker)(const HitObjects& objects, Vector o, Vector u, double distance,
+                       int16_t light);
+};
+
+// A luminous sphere: an object that lights others.
+struct LightSource {
+    int16_t object;  // its index in the field
+    Vector center;
+    double radius_squared;
+    Rgb luminance;
+};
+
+struct PreparedField {
+    HitObjects objects;
+    LightSource lights[FIELD_CAPACITY];  // in index order
+    int16_t light_count;
+    const HitKernels* kernels;  // nullptr: the plain definition
+};
+
+// What one thread remembers between its traces of one prepared field: for
+// each light, the object that last stood between a point and it, tried
+// first next time. Shadows of neighbouring pixels are mostly cast by the
+// same object.
+struct TraceScratch {
+    int16_t last_blocker[FIELD_CAPACITY];  // NO_OBJECT when none
+};
+
+// The first object_count objects of slots made ready for path (or the
+// fastest path below it that this processor has). A count beyond
+// FIELD_CAPACITY, or TRACE_PLAIN, leaves the searches to the plain
+// definition.
+PreparedField prepare_field(const FieldObject* slots, int16_t object_count, TracePath path);
+
+// A fresh scratch: nothing remembered.
+TraceScratch trace_scratch();
