@@ -13,9 +13,6 @@ namespace {
 constexpr int32_t STRETCH_MAX = 1024;
 constexpr int32_t CHECKPOINTS_MAX = 256;
 constexpr Rgb BLACK = {0, 0, 0};
-// Levels between two questions to a trace's stop: some hundred microseconds
-// of the slowest fields, nothing against a level's own work.
-constexpr int32_t STOP_CHECK_LEVELS = 1024;
 
 // Where one level of a chain starts: the arguments of shade_ray.
 struct RayState {
@@ -44,13 +41,13 @@ bool given_up(const TraceContext& context) {
     return context.stop != nullptr && context.stop->stopped;
 }
 
-// Asks the stop, if any, every STOP_CHECK_LEVELS levels. Once it has said
+// Asks the stop, if any, every TRACE_STOP_LEVELS levels. Once it has said
 // yes, no level meets anything and every loop below ends at its next level.
 bool check_stop(const TraceContext& context) {
     TraceStop* stop = context.stop;
     if (stop == nullptr) return false;
     if (!stop->stopped && --stop->levels_to_check <= 0) {
-        stop->levels_to_check = STOP_CHECK_LEVELS;
+        stop->levels_to_check = TRACE_STOP_LEVELS;
         stop->stopped = stop->requested(stop->data);
     }
     return stop->stopped;

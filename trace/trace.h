@@ -35,13 +35,16 @@ TraceField trace_field(const FieldObject* slots, int16_t object_count, double pa
 
 // A way to give up a trace that takes long. A mirror chain can be a billion
 // levels deep (two mirrors 1e-5 apart), and takes minutes; the trace asks
-// requested(data) every so many levels (some hundred microseconds of work
-// at most) and, once it says yes, gives the ray up.
+// requested(data) every TRACE_STOP_LEVELS levels (some hundred
+// microseconds of work at most) and, once it says yes, gives the ray up.
+// Chains shorter than that never ask.
+inline constexpr int32_t TRACE_STOP_LEVELS = 1024;  // mirror levels between two questions
+
 struct TraceStop {
     bool (*requested)(void* data);  // called on the tracing thread
     void* data;
-    bool stopped = false;         // set when the trace was given up: its colour means nothing
-    int32_t levels_to_check = 1;  // the trace's own count
+    bool stopped = false;  // set when the trace was given up: its colour means nothing
+    int32_t levels_to_check = TRACE_STOP_LEVELS;  // the trace's own count
 };
 
 // trace_ray of the field's arguments, with the thread's own scratch (one
