@@ -67,8 +67,8 @@ void futex_wait(std::atomic<uint32_t>& word, uint32_t seen, long timeout_ns) {
 
 void event_wake(WaitEvent& e) {
     e.epoch.fetch_add(1, std::memory_order_seq_cst);
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&e.epoch), FUTEX_WAKE_PRIVATE, INT_MAX,
-            nullptr, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&e.epoch), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+            nullptr, 0);
 }
 
 void event_notify(WaitEvent& e) {
@@ -89,9 +89,12 @@ void event_wait(WaitEvent& e, Ready ready, long timeout_ns) {
     e.waiters.fetch_sub(1, std::memory_order_seq_cst);
 }
 
-// A chunk's colours, in one place of the ring.
+// A chunk's colours, in one place of the ring, published pixel by pixel.
 struct alignas(64) ChunkSlot {
-    std::atomic<int32_t> ready{0};  // the chunk's number + 1 once its colours are here
+    // One more than the index of the last pixel traced into the slot. While
+    // the slot holds an earlier chunk (or nothing yet) it is at most the
+    // chunk's first index, so "done > index" says whether a pixel is there.
+    std::atomic<int32_t> done{0};
     Rgb colours[FRAME_CHUNK_PIXELS];
 };
 
@@ -103,11 +106,11 @@ struct FrameTracer {
     int32_t pixels;  // width x height
     int32_t chunks;
 
-    alignas(64) std::atomic<int32_t> next_chunk{0};  // the first chunk nobody has taken
+    alignas(64) std::atomic<int32_t> next_chunk{0};    // the first chunk nobody has taken
     alignas(64) std::atomic<int32_t> commit_chunk{0};  // the chunk the committer takes from
-    alignas(64) std::atomic<bool> stop{false};       // the tracers are to stop
-    WaitEvent committer_event;                       // a chunk is done
-    WaitEvent tracer_event;                          // room ahead, or the stop
+    alignas(64) std::atomic<bool> stop{false};         // the tracers are to stop
+    WaitEvent committer_event;                         // a pixel is done
+    WaitEvent tracer_event;                            // room ahead, or the stop
 
     ChunkSlot ring[RING_CHUNKS];
     std::vector<pthread_t> threads;
@@ -116,6 +119,9 @@ struct FrameTracer {
     int32_t next_index = 0;
     PassCursor cursor;
     TraceScratch scratch;
+    int32_t own_chunk = -1;  // a chunk the committer took, traced by it between its waits
+    int32_t own_next = 0;    // the next pixel of it to trace
+    PassCursor own_cursor;
 };
 
 namespace {
@@ -124,29 +130,20 @@ bool tracers_stopped(void* data) {
     return static_cast<FrameTracer*>(data)->stop.load(std::memory_order_relaxed);
 }
 
-bool stop_requested(void* data) {
-    const FrameStop* stop = static_cast<const FrameStop*>(data);
-    return stop->requested(stop->data);
+bool pixel_done(const FrameTracer& t, int32_t index) {
+    const ChunkSlot& slot = t.ring[index / FRAME_CHUNK_PIXELS % RING_CHUNKS];
+    return slot.done.load(std::memory_order_seq_cst) > index;
 }
 
-// Traces the chunk into its slot, asking trace_stop between pixels and
-// within deep ones. False when it was given up.
-bool trace_chunk(FrameTracer& t, int32_t chunk, TraceScratch& scratch, TraceStop& trace_stop) {
-    ChunkSlot& slot = t.ring[chunk % RING_CHUNKS];
-    const int32_t first = chunk * FRAME_CHUNK_PIXELS;
-    const int32_t end = std::min(first + FRAME_CHUNK_PIXELS, t.pixels);
-    PassCursor c = pass_cursor_at(first, t.job.width, t.job.height);
-    for (int32_t i = first; i < end; ++i) {
-        if (trace_stop.requested(trace_stop.data)) return false;
-        const PrimaryRay ray = primary_ray(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
-                                           t.job.width, t.job.height);
-        slot.colours[i - first] =
-            trace_field_ray(t.field, scratch, ray.origin, ray.direction, &trace_stop);
-        if (trace_stop.stopped) return false;
-        pass_cursor_step(c, t.job.width, t.job.height);
-    }
-    slot.ready.store(chunk + 1, std::memory_order_seq_cst);
-    return true;
+void trace_into_slot(FrameTracer& t, int32_t index, const PassCursor& c, TraceScratch& scratch,
+                     TraceStop& trace_stop) {
+    const PrimaryRay ray = primary_ray(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
+                                       t.job.width, t.job.height);
+    const Rgb colour = trace_field_ray(t.field, scratch, ray.origin, ray.direction, &trace_stop);
+    if (trace_stop.stopped) return;
+    ChunkSlot& slot = t.ring[index / FRAME_CHUNK_PIXELS % RING_CHUNKS];
+    slot.colours[index % FRAME_CHUNK_PIXELS] = colour;
+    slot.done.store(index + 1, std::memory_order_seq_cst);
 }
 
 // Takes the first chunk nobody has taken, if it lies within the look-ahead
@@ -162,6 +159,21 @@ int32_t claim_chunk(FrameTracer& t) {
     return -1;
 }
 
+// Traces a tracer's chunk; false when the tracers are stopped.
+bool trace_chunk(FrameTracer& t, int32_t chunk, TraceScratch& scratch, TraceStop& trace_stop) {
+    const int32_t first = chunk * FRAME_CHUNK_PIXELS;
+    const int32_t end = std::min(first + FRAME_CHUNK_PIXELS, t.pixels);
+    PassCursor c = pass_cursor_at(first, t.job.width, t.job.height);
+    for (int32_t i = first; i < end; ++i) {
+        if (tracers_stopped(&t)) return false;
+        trace_into_slot(t, i, c, scratch, trace_stop);
+        if (trace_stop.stopped) return false;
+        event_notify(t.committer_event);
+        pass_cursor_step(c, t.job.width, t.job.height);
+    }
+    return true;
+}
+
 void* run_tracer(void* data) {
     FrameTracer& t = *static_cast<FrameTracer*>(data);
     TraceScratch scratch = trace_scratch();
@@ -170,7 +182,6 @@ void* run_tracer(void* data) {
         const int32_t chunk = claim_chunk(t);
         if (chunk >= 0) {
             if (!trace_chunk(t, chunk, scratch, trace_stop)) break;
-            event_notify(t.committer_event);
             continue;
         }
         if (t.next_chunk.load(std::memory_order_relaxed) >= t.chunks) break;  // all taken
@@ -185,6 +196,38 @@ void* run_tracer(void* data) {
             0);
     }
     return nullptr;
+}
+
+// What the committer's own traces ask: the caller's stop, and, for a pixel
+// ahead of the one it wants, whether that one has come meanwhile (then the
+// pixel ahead is given up, to be traced again later, rather than keep the
+// frame waiting behind it).
+struct CommitterStop {
+    const FrameTracer* tracer;
+    int32_t wanted;  // the pixel the committer waits for
+    bool ahead;      // the pixel traced is of a later chunk than the wanted one
+    FrameStop caller;
+    bool caller_stopped = false;
+};
+
+bool committer_stop(void* data) {
+    CommitterStop& s = *static_cast<CommitterStop*>(data);
+    if (s.ahead && pixel_done(*s.tracer, s.wanted)) return true;
+    s.caller_stopped = s.caller.requested(s.caller.data);
+    return s.caller_stopped;
+}
+
+// The next pixel of the committer's own chunk, traced. False when the
+// caller's stop said yes.
+bool trace_own_pixel(FrameTracer& t, int32_t wanted, FrameStop stop) {
+    CommitterStop s = {&t, wanted, t.own_chunk != wanted / FRAME_CHUNK_PIXELS, stop};
+    if (committer_stop(&s)) return !s.caller_stopped;
+    TraceStop trace_stop = {committer_stop, &s};
+    trace_into_slot(t, t.own_next, t.own_cursor, t.scratch, trace_stop);
+    if (trace_stop.stopped) return !s.caller_stopped;  // given way: traced again later
+    pass_cursor_step(t.own_cursor, t.job.width, t.job.height);
+    if (++t.own_next % FRAME_CHUNK_PIXELS == 0 || t.own_next == t.pixels) t.own_chunk = -1;
+    return true;
 }
 
 int processors() {
@@ -240,13 +283,13 @@ FrameStatus frame_tracer_next(FrameTracer* tracer, FrameStop stop, TracedPixel& 
     FrameTracer& t = *tracer;
     if (t.next_index >= t.pixels) return FRAME_DONE;
     const int32_t index = t.next_index;
-    TraceStop trace_stop = {stop_requested, &stop};
     Rgb colour;
     if (t.threads.empty()) {
         // Alone: the pixel is traced as it is taken.
-        const PrimaryRay ray = primary_ray(static_cast<int16_t>(t.cursor.x),
-                                           static_cast<int16_t>(t.cursor.y), t.job.width,
-                                           t.job.height);
+        TraceStop trace_stop = {stop.requested, stop.data};
+        const PrimaryRay ray =
+            primary_ray(static_cast<int16_t>(t.cursor.x), static_cast<int16_t>(t.cursor.y),
+                        t.job.width, t.job.height);
         colour = trace_field_ray(t.field, t.scratch, ray.origin, ray.direction, &trace_stop);
         if (trace_stop.stopped) return FRAME_STOPPED;
     } else {
@@ -256,22 +299,26 @@ FrameStatus frame_tracer_next(FrameTracer* tracer, FrameStop stop, TracedPixel& 
             t.commit_chunk.store(chunk, std::memory_order_seq_cst);
             if (chunk % WAKE_CHUNKS == 0) event_notify(t.tracer_event);
         }
-        ChunkSlot& slot = t.ring[chunk % RING_CHUNKS];
-        const auto traced = [&] {
-            return slot.ready.load(std::memory_order_seq_cst) == chunk + 1;
-        };
+        const auto traced = [&] { return pixel_done(t, index); };
         while (!traced()) {
-            // While the chunk is being traced, trace one that nobody has
-            // taken, this one first.
-            const int32_t own = claim_chunk(t);
-            if (own >= 0) {
-                if (!trace_chunk(t, own, t.scratch, trace_stop)) return FRAME_STOPPED;
+            // While the pixel is not there, the committer traces pixels of a
+            // chunk nobody has taken (the wanted one's, if nobody has), one
+            // at a time.
+            if (t.own_chunk < 0) {
+                t.own_chunk = claim_chunk(t);
+                if (t.own_chunk >= 0) {
+                    t.own_next = t.own_chunk * FRAME_CHUNK_PIXELS;
+                    t.own_cursor = pass_cursor_at(t.own_next, t.job.width, t.job.height);
+                }
+            }
+            if (t.own_chunk >= 0) {
+                if (!trace_own_pixel(t, index, stop)) return FRAME_STOPPED;
                 continue;
             }
             if (stop.requested(stop.data)) return FRAME_STOPPED;
             event_wait(t.committer_event, traced, COMMITTER_NAP_NS);
         }
-        colour = slot.colours[index % FRAME_CHUNK_PIXELS];
+        colour = t.ring[chunk % RING_CHUNKS].colours[index % FRAME_CHUNK_PIXELS];
     }
     pixel = {index, static_cast<int16_t>(t.cursor.x), static_cast<int16_t>(t.cursor.y), colour};
     pass_cursor_step(t.cursor, t.job.width, t.job.height);
