@@ -90,7 +90,68 @@ int16_t blocker_scalar(const HitObjects& h, Vector o, Vector u, double distance,
     return NO_OBJECT;
 }
 
+// The operations of gather_light_prepared's line toward a light and of
+// intersect_sphere along it, for light k.
+void light_ray_scalar(const LightLanes& lights, int k, Vector p, LightRays& rays) {
+    const double dx = lights.x[k] - p.x;
+    const double dy = lights.y[k] - p.y;
+    const double dz = lights.z[k] - p.z;
+    const double dd = dx * dx + dy * dy + dz * dz;
+    const double len = std::sqrt(dd);
+    const double lx = dx / len;
+    const double ly = dy / len;
+    const double lz = dz / len;
+    rays.x[k] = lx;
+    rays.y[k] = ly;
+    rays.z[k] = lz;
+    const double b = -2.0 * (dx * lx + dy * ly + dz * lz);
+    if (b > 0.0) return;
+    const double disc = b * b - 4.0 * (dd - lights.r2[k]);
+    if (disc < 0.0) return;
+    const double t = (-b - std::sqrt(disc)) / 2.0;
+    rays.t[k] = t;
+    if (t > MIN_HIT_DISTANCE && t < FAR_DISTANCE) rays.met |= 1u << k;
+}
+
+void light_rays_scalar(const LightLanes& lights, Vector p, LightRays& rays) {
+    rays.met = 0;
+    for (int k = 0; k < lights.count; ++k) light_ray_scalar(lights, k, p, rays);
+}
+
 #if defined(__x86_64__)
+
+void light_rays_sse2(const LightLanes& lights, Vector p, LightRays& rays) {
+    const __m128d px = _mm_set1_pd(p.x), py = _mm_set1_pd(p.y), pz = _mm_set1_pd(p.z);
+    const __m128d zero = _mm_setzero_pd();
+    uint32_t met = 0;
+    for (int k = 0; k < lights.count; k += 2) {
+        const __m128d dx = _mm_sub_pd(_mm_load_pd(lights.x + k), px);
+        const __m128d dy = _mm_sub_pd(_mm_load_pd(lights.y + k), py);
+        const __m128d dz = _mm_sub_pd(_mm_load_pd(lights.z + k), pz);
+        const __m128d dd =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+        const __m128d len = _mm_sqrt_pd(dd);
+        const __m128d lx = _mm_div_pd(dx, len);
+        const __m128d ly = _mm_div_pd(dy, len);
+        const __m128d lz = _mm_div_pd(dz, len);
+        _mm_store_pd(rays.x + k, lx);
+        _mm_store_pd(rays.y + k, ly);
+        _mm_store_pd(rays.z + k, lz);
+        const __m128d dl =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, lx), _mm_mul_pd(dy, ly)), _mm_mul_pd(dz, lz));
+        const __m128d b = _mm_mul_pd(_mm_set1_pd(-2.0), dl);
+        const __m128d c = _mm_sub_pd(dd, _mm_load_pd(lights.r2 + k));
+        const __m128d disc = _mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(_mm_set1_pd(4.0), c));
+        const __m128d minus_b = _mm_xor_pd(b, _mm_set1_pd(-0.0));
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(minus_b, _mm_sqrt_pd(disc)), _mm_set1_pd(0.5));
+        _mm_store_pd(rays.t + k, t);
+        const __m128d miss = _mm_or_pd(_mm_cmpgt_pd(b, zero), _mm_cmplt_pd(disc, zero));
+        const __m128d in_range = _mm_and_pd(_mm_cmpgt_pd(t, _mm_set1_pd(MIN_HIT_DISTANCE)),
+                                            _mm_cmplt_pd(t, _mm_set1_pd(FAR_DISTANCE)));
+        met |= static_cast<uint32_t>(_mm_movemask_pd(_mm_andnot_pd(miss, in_range))) << k;
+    }
+    rays.met = met & ((1u << lights.count) - 1);
+}
 
 // Two lanes. -b is the sign flipped, exactly as the scalar negation.
 struct Ray2 {
@@ -121,8 +182,11 @@ __m128d sphere_distance2(const HitObjects& h, int k, const Ray2& r, __m128d& mis
     const __m128d disc = _mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(_mm_set1_pd(4.0), c));
     const __m128d zero = _mm_setzero_pd();
     miss = _mm_or_pd(_mm_cmpgt_pd(b, zero), _mm_cmplt_pd(disc, zero));
+    // Most rays pass most spheres by: then the root is not needed.
+    if (_mm_movemask_pd(miss) == 0x3) return miss;
     const __m128d minus_b = _mm_xor_pd(b, _mm_set1_pd(-0.0));
-    return _mm_div_pd(_mm_sub_pd(minus_b, _mm_sqrt_pd(disc)), _mm_set1_pd(2.0));
+    // x / 2 and x * 0.5 are the same double for every x.
+    return _mm_mul_pd(_mm_sub_pd(minus_b, _mm_sqrt_pd(disc)), _mm_set1_pd(0.5));
 }
 
 __m128d plane_distance2(const HitObjects& h, int k, const Ray2& r, __m128d& miss) {
@@ -230,9 +294,9 @@ const HitKernels* kernels_for(TracePath path) {
 
 }  // namespace
 
-const HitKernels HIT_KERNELS_SCALAR = {nearest_scalar, blocker_scalar};
+const HitKernels HIT_KERNELS_SCALAR = {nearest_scalar, blocker_scalar, light_rays_scalar};
 #if defined(__x86_64__)
-const HitKernels HIT_KERNELS_SSE2 = {nearest_sse2, blocker_sse2};
+const HitKernels HIT_KERNELS_SSE2 = {nearest_sse2, blocker_sse2, light_rays_sse2};
 #endif
 
 TracePath trace_path() {
@@ -269,7 +333,11 @@ PreparedField prepare_field(const FieldObject* slots, int16_t object_count, Trac
     PreparedField f;
     HitObjects& h = f.objects;
     for (int k = 0; k < LANES_MAX; ++k) {
-        h.sphere_x[k] = h.sphere_y[k] = h.sphere_z[k] = h.sphere_r2[k] = NaN;
+        // A sphere of radius squared -infinity: its discriminant is -infinity
+        // or NaN for every ray, so it is missed, and a group of such spheres
+        // is skipped as a whole.
+        h.sphere_x[k] = h.sphere_y[k] = h.sphere_z[k] = 0.0;
+        h.sphere_r2[k] = -std::numeric_limits<double>::infinity();
         h.plane_nx[k] = h.plane_ny[k] = h.plane_nz[k] = NaN;
         h.plane_px[k] = h.plane_py[k] = h.plane_pz[k] = NaN;
         h.sphere_index[k] = h.plane_index[k] = NO_OBJECT;
@@ -277,6 +345,12 @@ PreparedField prepare_field(const FieldObject* slots, int16_t object_count, Trac
     h.spheres = 0;
     h.planes = 0;
     f.light_count = 0;
+    LightLanes& l = f.light_lanes;
+    for (int k = 0; k < LANES_MAX; ++k) {
+        l.x[k] = l.y[k] = l.z[k] = 0.0;
+        l.r2[k] = -std::numeric_limits<double>::infinity();
+    }
+    l.count = 0;
     static const TracePath best = machine_path();
     f.kernels = object_count > FIELD_CAPACITY ? nullptr : kernels_for(path > best ? best : path);
     if (f.kernels == nullptr) return f;
@@ -294,7 +368,13 @@ PreparedField prepare_field(const FieldObject* slots, int16_t object_count, Trac
             h.sphere_index[k] = i;
             const Rgb luminance = object.luminance;
             if (luminance.red != 0 || luminance.green != 0 || luminance.blue != 0) {
-                f.lights[f.light_count++] = {i, center, radius * radius, luminance};
+                const int n = f.light_count++;
+                f.lights[n] = {i, center, radius * radius, luminance};
+                l.x[n] = center.x;
+                l.y[n] = center.y;
+                l.z[n] = center.z;
+                l.r2[n] = radius * radius;
+                l.count = f.light_count;
             }
         } else if (object.kind == KIND_PLANE) {
             const Vector normal = object.plane.normal;

@@ -46,8 +46,11 @@ ISKAL_AVX2 inline __m256d sphere_distance4(const HitObjects& h, int k, const Ray
     const __m256d disc = _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(_mm256_set1_pd(4.0), c));
     const __m256d zero = _mm256_setzero_pd();
     miss = _mm256_or_pd(_mm256_cmp_pd(b, zero, _CMP_GT_OQ), _mm256_cmp_pd(disc, zero, _CMP_LT_OQ));
+    // Most rays pass most spheres by: then the root is not needed.
+    if (_mm256_movemask_pd(miss) == 0xF) return miss;
     const __m256d minus_b = _mm256_xor_pd(b, _mm256_set1_pd(-0.0));
-    return _mm256_div_pd(_mm256_sub_pd(minus_b, _mm256_sqrt_pd(disc)), _mm256_set1_pd(2.0));
+    // x / 2 and x * 0.5 are the same double for every x.
+    return _mm256_mul_pd(_mm256_sub_pd(minus_b, _mm256_sqrt_pd(disc)), _mm256_set1_pd(0.5));
 }
 
 ISKAL_AVX2 inline __m256d plane_distance4(const HitObjects& h, int k, const Ray4& r,
@@ -140,8 +143,42 @@ ISKAL_AVX2 int16_t blocker_avx2(const HitObjects& h, Vector o, Vector u, double 
     return NO_OBJECT;
 }
 
+ISKAL_AVX2 void light_rays_avx2(const LightLanes& lights, Vector p, LightRays& rays) {
+    const __m256d px = _mm256_set1_pd(p.x), py = _mm256_set1_pd(p.y), pz = _mm256_set1_pd(p.z);
+    const __m256d zero = _mm256_setzero_pd();
+    uint32_t met = 0;
+    for (int k = 0; k < lights.count; k += 4) {
+        const __m256d dx = _mm256_sub_pd(_mm256_load_pd(lights.x + k), px);
+        const __m256d dy = _mm256_sub_pd(_mm256_load_pd(lights.y + k), py);
+        const __m256d dz = _mm256_sub_pd(_mm256_load_pd(lights.z + k), pz);
+        const __m256d dd = dot4(dx, dy, dz, dx, dy, dz);
+        const __m256d len = _mm256_sqrt_pd(dd);
+        const __m256d lx = _mm256_div_pd(dx, len);
+        const __m256d ly = _mm256_div_pd(dy, len);
+        const __m256d lz = _mm256_div_pd(dz, len);
+        _mm256_store_pd(rays.x + k, lx);
+        _mm256_store_pd(rays.y + k, ly);
+        _mm256_store_pd(rays.z + k, lz);
+        const __m256d b = _mm256_mul_pd(_mm256_set1_pd(-2.0), dot4(dx, dy, dz, lx, ly, lz));
+        const __m256d c = _mm256_sub_pd(dd, _mm256_load_pd(lights.r2 + k));
+        const __m256d disc =
+            _mm256_sub_pd(_mm256_mul_pd(b, b), _mm256_mul_pd(_mm256_set1_pd(4.0), c));
+        const __m256d minus_b = _mm256_xor_pd(b, _mm256_set1_pd(-0.0));
+        const __m256d t =
+            _mm256_mul_pd(_mm256_sub_pd(minus_b, _mm256_sqrt_pd(disc)), _mm256_set1_pd(0.5));
+        _mm256_store_pd(rays.t + k, t);
+        const __m256d miss =
+            _mm256_or_pd(_mm256_cmp_pd(b, zero, _CMP_GT_OQ), _mm256_cmp_pd(disc, zero, _CMP_LT_OQ));
+        const __m256d in_range =
+            _mm256_and_pd(_mm256_cmp_pd(t, _mm256_set1_pd(MIN_HIT_DISTANCE), _CMP_GT_OQ),
+                          _mm256_cmp_pd(t, _mm256_set1_pd(FAR_DISTANCE), _CMP_LT_OQ));
+        met |= static_cast<uint32_t>(_mm256_movemask_pd(_mm256_andnot_pd(miss, in_range))) << k;
+    }
+    rays.met = met & ((1u << lights.count) - 1);
+}
+
 }  // namespace
 
-const HitKernels HIT_KERNELS_AVX2 = {nearest_avx2, blocker_avx2};
+const HitKernels HIT_KERNELS_AVX2 = {nearest_avx2, blocker_avx2, light_rays_avx2};
 
 #endif

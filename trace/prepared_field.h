@@ -33,8 +33,8 @@ const char* trace_path_name(TracePath path);
 TracePath trace_path_force(TracePath path);
 
 // Objects in lanes: a multiple of four entries for each kind, in index
-// order, the slots after the last object filled with NaN coordinates that
-// no ray meets.
+// order, the slots after the last object filled with objects that no ray
+// meets (spheres of radius squared -infinity, planes of NaN coordinates).
 inline constexpr int LANES_MAX = 24;  // FIELD_CAPACITY rounded up to four
 
 struct alignas(32) HitObjects {
@@ -54,6 +54,29 @@ struct alignas(32) HitObjects {
     int32_t planes;
 };
 
+// The light sources in lanes, in index order, padded with spheres that no
+// ray meets.
+struct alignas(32) LightLanes {
+    double x[LANES_MAX];  // center
+    double y[LANES_MAX];
+    double z[LANES_MAX];
+    double r2[LANES_MAX];  // radius x radius
+    int32_t count;
+};
+
+// The lines from one point toward every light: for light k its direction
+// (center - p, normalised as vector_normalize does) and the distance t at
+// which the line meets the light's surface (intersect_sphere's). Bit k of
+// `met` is set when that distance is one that nearest_hit could report:
+// above MIN_HIT_DISTANCE and below FAR_DISTANCE.
+struct alignas(32) LightRays {
+    double x[LANES_MAX];
+    double y[LANES_MAX];
+    double z[LANES_MAX];
+    double t[LANES_MAX];
+    uint32_t met;
+};
+
 // One search over the objects in lanes, in one instruction set.
 struct HitKernels {
     // nearest_hit along the ray (o, u).
@@ -63,6 +86,8 @@ struct HitKernels {
     // gather_light_prepared for the condition).
     int16_t (*blocker)(const HitObjects& objects, Vector o, Vector u, double distance,
                        int16_t light);
+    // The lines from p toward every light.
+    void (*light_rays)(const LightLanes& lights, Vector p, LightRays& rays);
 };
 
 // A luminous sphere: an object that lights others.
@@ -75,6 +100,7 @@ struct LightSource {
 
 struct PreparedField {
     HitObjects objects;
+    LightLanes light_lanes;              // the lights' spheres, as lights[]
     LightSource lights[FIELD_CAPACITY];  // in index order
     int16_t light_count;
     const HitKernels* kernels;  // nullptr: the plain definition

@@ -254,25 +254,21 @@ Rgb gather_light(const TraceContext& context, Vector p) {
 // already keeps them below FAR_DISTANCE. (b) is an AND over the objects, so
 // they may be tried in any order and the first that breaks it (a blocker)
 // settles the question; the one that blocked this light last time is tried
-// first. The distance reported with i is t_i, worked out here with the
-// operations of intersect_sphere: D = center - p is l before it is
-// normalised, so D . D is the sum of squares that vector_normalize takes
-// the root of.
+// first. The distance reported with i is t_i, worked out by the kernels'
+// light_rays with the operations of intersect_sphere: D = center - p is l
+// before it is normalised, so D . D is the sum of squares that
+// vector_normalize takes the root of.
 Rgb gather_light_prepared(const TraceContext& context, Vector p) {
     const PreparedField& field = *context.prepared;
+    if (field.light_count == 0) return BLACK;
+    LightRays rays;
+    field.kernels->light_rays(field.light_lanes, p, rays);
     Rgb total = BLACK;
     for (int16_t k = 0; k < field.light_count; ++k) {
+        if ((rays.met & (1u << k)) == 0) continue;  // (a)
         const LightSource& light = field.lights[k];
-        const Vector d = {light.center.x - p.x, light.center.y - p.y, light.center.z - p.z};
-        const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
-        const double len = std::sqrt(dd);
-        const Vector l = {d.x / len, d.y / len, d.z / len};
-        const double b = -2.0 * (d.x * l.x + d.y * l.y + d.z * l.z);
-        if (b > 0.0) continue;
-        const double disc = b * b - 4.0 * (dd - light.radius_squared);
-        if (disc < 0.0) continue;
-        const double t = (-b - std::sqrt(disc)) / 2.0;
-        if (!(t > MIN_HIT_DISTANCE && t < FAR_DISTANCE)) continue;  // (a)
+        const Vector l = {rays.x[k], rays.y[k], rays.z[k]};
+        const double t = rays.t[k];
 
         int16_t& last = context.scratch->last_blocker[k];
         if (last != NO_OBJECT) {
