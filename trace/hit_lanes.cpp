@@ -78,14 +78,40 @@ Hit nearest_scalar(const HitObjects& h, Vector o, Vector u) {
     return best;
 }
 
-int16_t blocker_scalar(const HitObjects& h, Vector o, Vector u, double distance, int16_t light) {
+void line_origin_scalar(const HitObjects& h, Vector p, LineOrigin& o) {
+    o.o = p;
+    for (int k = 0; k < h.spheres; ++k) {
+        const double dx = h.sphere_x[k] - p.x;
+        const double dy = h.sphere_y[k] - p.y;
+        const double dz = h.sphere_z[k] - p.z;
+        o.sphere_dx[k] = dx;
+        o.sphere_dy[k] = dy;
+        o.sphere_dz[k] = dz;
+        o.sphere_c[k] = (dx * dx + dy * dy + dz * dz) - h.sphere_r2[k];
+    }
+    for (int k = 0; k < h.planes; ++k) {
+        o.plane_num[k] = (h.plane_px[k] - p.x) * h.plane_nx[k] +
+                         (h.plane_py[k] - p.y) * h.plane_ny[k] +
+                         (h.plane_pz[k] - p.z) * h.plane_nz[k];
+    }
+}
+
+int16_t blocker_scalar(const HitObjects& h, const LineOrigin& o, Vector u, double distance,
+                       int16_t light) {
     for (int k = 0; k < h.spheres; ++k) {
         const auto i = static_cast<int16_t>(h.sphere_index[k]);
-        if (blocks(sphere_distance(h, k, o, u), i, distance, light)) return i;
+        const double b =
+            -2.0 * (o.sphere_dx[k] * u.x + o.sphere_dy[k] * u.y + o.sphere_dz[k] * u.z);
+        if (b > 0.0) continue;
+        const double disc = b * b - 4.0 * o.sphere_c[k];
+        if (disc < 0.0) continue;
+        if (blocks((-b - std::sqrt(disc)) / 2.0, i, distance, light)) return i;
     }
     for (int k = 0; k < h.planes; ++k) {
         const auto i = static_cast<int16_t>(h.plane_index[k]);
-        if (blocks(plane_distance(h, k, o, u), i, distance, light)) return i;
+        const double den = h.plane_nx[k] * u.x + h.plane_ny[k] * u.y + h.plane_nz[k] * u.z;
+        if (den == 0.0) continue;
+        if (blocks(o.plane_num[k] / den, i, distance, light)) return i;
     }
     return NO_OBJECT;
 }
@@ -257,18 +283,59 @@ int16_t lane_object(const double* index, int mask) {
     return static_cast<int16_t>(index[__builtin_ctz(static_cast<unsigned>(mask))]);
 }
 
-int16_t blocker_sse2(const HitObjects& h, Vector o, Vector u, double distance, int16_t light) {
-    const Ray2 r = ray2(o, u);
+void line_origin_sse2(const HitObjects& h, Vector p, LineOrigin& o) {
+    o.o = p;
+    const Ray2 r = ray2(p, p);
+    for (int k = 0; k < h.spheres; k += 2) {
+        const __m128d dx = _mm_sub_pd(_mm_load_pd(h.sphere_x + k), r.ox);
+        const __m128d dy = _mm_sub_pd(_mm_load_pd(h.sphere_y + k), r.oy);
+        const __m128d dz = _mm_sub_pd(_mm_load_pd(h.sphere_z + k), r.oz);
+        const __m128d dd =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+        _mm_store_pd(o.sphere_dx + k, dx);
+        _mm_store_pd(o.sphere_dy + k, dy);
+        _mm_store_pd(o.sphere_dz + k, dz);
+        _mm_store_pd(o.sphere_c + k, _mm_sub_pd(dd, _mm_load_pd(h.sphere_r2 + k)));
+    }
+    for (int k = 0; k < h.planes; k += 2) {
+        const __m128d px = _mm_sub_pd(_mm_load_pd(h.plane_px + k), r.ox);
+        const __m128d py = _mm_sub_pd(_mm_load_pd(h.plane_py + k), r.oy);
+        const __m128d pz = _mm_sub_pd(_mm_load_pd(h.plane_pz + k), r.oz);
+        const __m128d num = _mm_add_pd(
+            _mm_add_pd(_mm_mul_pd(px, _mm_load_pd(h.plane_nx + k)),
+                       _mm_mul_pd(py, _mm_load_pd(h.plane_ny + k))),
+            _mm_mul_pd(pz, _mm_load_pd(h.plane_nz + k)));
+        _mm_store_pd(o.plane_num + k, num);
+    }
+}
+
+int16_t blocker_sse2(const HitObjects& h, const LineOrigin& o, Vector u, double distance,
+                     int16_t light) {
+    const __m128d ux = _mm_set1_pd(u.x), uy = _mm_set1_pd(u.y), uz = _mm_set1_pd(u.z);
     const __m128d d = _mm_set1_pd(distance);
     const __m128d l = _mm_set1_pd(light);
-    __m128d miss;
+    const __m128d zero = _mm_setzero_pd();
     for (int k = 0; k < h.spheres; k += 2) {
-        const __m128d t = sphere_distance2(h, k, r, miss);
+        const __m128d du = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(o.sphere_dx + k), ux),
+                                                 _mm_mul_pd(_mm_load_pd(o.sphere_dy + k), uy)),
+                                      _mm_mul_pd(_mm_load_pd(o.sphere_dz + k), uz));
+        const __m128d b = _mm_mul_pd(_mm_set1_pd(-2.0), du);
+        const __m128d disc = _mm_sub_pd(_mm_mul_pd(b, b),
+                                        _mm_mul_pd(_mm_set1_pd(4.0), _mm_load_pd(o.sphere_c + k)));
+        const __m128d miss = _mm_or_pd(_mm_cmpgt_pd(b, zero), _mm_cmplt_pd(disc, zero));
+        if (_mm_movemask_pd(miss) == 0x3) continue;
+        const __m128d minus_b = _mm_xor_pd(b, _mm_set1_pd(-0.0));
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(minus_b, _mm_sqrt_pd(disc)), _mm_set1_pd(0.5));
         const int mask = blocking2(t, miss, _mm_load_pd(h.sphere_index + k), d, l);
         if (mask != 0) return lane_object(h.sphere_index + k, mask);
     }
     for (int k = 0; k < h.planes; k += 2) {
-        const __m128d t = plane_distance2(h, k, r, miss);
+        const __m128d den =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(h.plane_nx + k), ux),
+                                  _mm_mul_pd(_mm_load_pd(h.plane_ny + k), uy)),
+                       _mm_mul_pd(_mm_load_pd(h.plane_nz + k), uz));
+        const __m128d miss = _mm_cmpeq_pd(den, zero);
+        const __m128d t = _mm_div_pd(_mm_load_pd(o.plane_num + k), den);
         const int mask = blocking2(t, miss, _mm_load_pd(h.plane_index + k), d, l);
         if (mask != 0) return lane_object(h.plane_index + k, mask);
     }
@@ -294,9 +361,11 @@ const HitKernels* kernels_for(TracePath path) {
 
 }  // namespace
 
-const HitKernels HIT_KERNELS_SCALAR = {nearest_scalar, blocker_scalar, light_rays_scalar};
+const HitKernels HIT_KERNELS_SCALAR = {nearest_scalar, blocker_scalar, line_origin_scalar,
+                                        light_rays_scalar};
 #if defined(__x86_64__)
-const HitKernels HIT_KERNELS_SSE2 = {nearest_sse2, blocker_sse2, light_rays_sse2};
+const HitKernels HIT_KERNELS_SSE2 = {nearest_sse2, blocker_sse2, line_origin_sse2,
+                                      light_rays_sse2};
 #endif
 
 TracePath trace_path() {

@@ -120,21 +120,58 @@ ISKAL_AVX2 inline int blocking4(__m256d t, __m256d miss, __m256d index, __m256d 
     return _mm256_movemask_pd(_mm256_and_pd(valid, before));
 }
 
-ISKAL_AVX2 int16_t blocker_avx2(const HitObjects& h, Vector o, Vector u, double distance,
-                                int16_t light) {
-    const Ray4 r = ray4(o, u);
+ISKAL_AVX2 void line_origin_avx2(const HitObjects& h, Vector p, LineOrigin& o) {
+    o.o = p;
+    const Ray4 r = ray4(p, p);
+    for (int k = 0; k < h.spheres; k += 4) {
+        const __m256d dx = _mm256_sub_pd(_mm256_load_pd(h.sphere_x + k), r.ox);
+        const __m256d dy = _mm256_sub_pd(_mm256_load_pd(h.sphere_y + k), r.oy);
+        const __m256d dz = _mm256_sub_pd(_mm256_load_pd(h.sphere_z + k), r.oz);
+        _mm256_store_pd(o.sphere_dx + k, dx);
+        _mm256_store_pd(o.sphere_dy + k, dy);
+        _mm256_store_pd(o.sphere_dz + k, dz);
+        _mm256_store_pd(o.sphere_c + k, _mm256_sub_pd(dot4(dx, dy, dz, dx, dy, dz),
+                                                      _mm256_load_pd(h.sphere_r2 + k)));
+    }
+    for (int k = 0; k < h.planes; k += 4) {
+        const __m256d px = _mm256_sub_pd(_mm256_load_pd(h.plane_px + k), r.ox);
+        const __m256d py = _mm256_sub_pd(_mm256_load_pd(h.plane_py + k), r.oy);
+        const __m256d pz = _mm256_sub_pd(_mm256_load_pd(h.plane_pz + k), r.oz);
+        _mm256_store_pd(o.plane_num + k,
+                        dot4(px, py, pz, _mm256_load_pd(h.plane_nx + k),
+                             _mm256_load_pd(h.plane_ny + k), _mm256_load_pd(h.plane_nz + k)));
+    }
+}
+
+ISKAL_AVX2 int16_t blocker_avx2(const HitObjects& h, const LineOrigin& o, Vector u,
+                                double distance, int16_t light) {
+    const __m256d ux = _mm256_set1_pd(u.x), uy = _mm256_set1_pd(u.y), uz = _mm256_set1_pd(u.z);
     const __m256d d = _mm256_set1_pd(distance);
     const __m256d l = _mm256_set1_pd(light);
-    __m256d miss;
+    const __m256d zero = _mm256_setzero_pd();
     for (int k = 0; k < h.spheres; k += 4) {
-        const __m256d t = sphere_distance4(h, k, r, miss);
+        const __m256d du = dot4(_mm256_load_pd(o.sphere_dx + k), _mm256_load_pd(o.sphere_dy + k),
+                                _mm256_load_pd(o.sphere_dz + k), ux, uy, uz);
+        const __m256d b = _mm256_mul_pd(_mm256_set1_pd(-2.0), du);
+        const __m256d disc =
+            _mm256_sub_pd(_mm256_mul_pd(b, b),
+                          _mm256_mul_pd(_mm256_set1_pd(4.0), _mm256_load_pd(o.sphere_c + k)));
+        const __m256d miss =
+            _mm256_or_pd(_mm256_cmp_pd(b, zero, _CMP_GT_OQ), _mm256_cmp_pd(disc, zero, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(miss) == 0xF) continue;
+        const __m256d minus_b = _mm256_xor_pd(b, _mm256_set1_pd(-0.0));
+        const __m256d t =
+            _mm256_mul_pd(_mm256_sub_pd(minus_b, _mm256_sqrt_pd(disc)), _mm256_set1_pd(0.5));
         const int mask = blocking4(t, miss, _mm256_load_pd(h.sphere_index + k), d, l);
         if (mask != 0) {
             return static_cast<int16_t>(h.sphere_index[k + __builtin_ctz(unsigned(mask))]);
         }
     }
     for (int k = 0; k < h.planes; k += 4) {
-        const __m256d t = plane_distance4(h, k, r, miss);
+        const __m256d den = dot4(_mm256_load_pd(h.plane_nx + k), _mm256_load_pd(h.plane_ny + k),
+                                 _mm256_load_pd(h.plane_nz + k), ux, uy, uz);
+        const __m256d miss = _mm256_cmp_pd(den, zero, _CMP_EQ_OQ);
+        const __m256d t = _mm256_div_pd(_mm256_load_pd(o.plane_num + k), den);
         const int mask = blocking4(t, miss, _mm256_load_pd(h.plane_index + k), d, l);
         if (mask != 0) {
             return static_cast<int16_t>(h.plane_index[k + __builtin_ctz(unsigned(mask))]);
@@ -179,6 +216,7 @@ ISKAL_AVX2 void light_rays_avx2(const LightLanes& lights, Vector p, LightRays& r
 
 }  // namespace
 
-const HitKernels HIT_KERNELS_AVX2 = {nearest_avx2, blocker_avx2, light_rays_avx2};
+const HitKernels HIT_KERNELS_AVX2 = {nearest_avx2, blocker_avx2, line_origin_avx2,
+                                      light_rays_avx2};
 
 #endif

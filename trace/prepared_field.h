@@ -77,6 +77,19 @@ struct alignas(32) LightRays {
     uint32_t met;
 };
 
+// What the object tests along lines from one point take from the point
+// alone, whatever the line's direction: for sphere k center - p and
+// c = (center - p) . (center - p) - radius^2, for plane k (point - p) .
+// normal, each as intersect_sphere and intersect_plane compute them.
+struct alignas(32) LineOrigin {
+    double sphere_dx[LANES_MAX];
+    double sphere_dy[LANES_MAX];
+    double sphere_dz[LANES_MAX];
+    double sphere_c[LANES_MAX];
+    double plane_num[LANES_MAX];
+    Vector o;  // the point
+};
+
 // One search over the objects in lanes, in one instruction set.
 struct HitKernels {
     // nearest_hit along the ray (o, u).
@@ -84,8 +97,10 @@ struct HitKernels {
     // An object other than `light` that keeps nearest_hit along (o, u) from
     // reporting `light` met at `distance`, or NO_OBJECT when none does (see
     // gather_light_prepared for the condition).
-    int16_t (*blocker)(const HitObjects& objects, Vector o, Vector u, double distance,
+    int16_t (*blocker)(const HitObjects& objects, const LineOrigin& o, Vector u, double distance,
                        int16_t light);
+    // The line origin o of the blocker searches from p.
+    void (*line_origin)(const HitObjects& objects, Vector p, LineOrigin& o);
     // The lines from p toward every light.
     void (*light_rays)(const LightLanes& lights, Vector p, LightRays& rays);
 };

@@ -263,6 +263,9 @@ Rgb gather_light_prepared(const TraceContext& context, Vector p) {
     if (field.light_count == 0) return BLACK;
     LightRays rays;
     field.kernels->light_rays(field.light_lanes, p, rays);
+    if (rays.met == 0) return BLACK;
+    LineOrigin origin;
+    bool origin_ready = false;  // worked out for the first light that needs it
     Rgb total = BLACK;
     for (int16_t k = 0; k < field.light_count; ++k) {
         if ((rays.met & (1u << k)) == 0) continue;  // (a)
@@ -277,7 +280,11 @@ Rgb gather_light_prepared(const TraceContext& context, Vector p) {
                 continue;
             }
         }
-        const int16_t blocker = field.kernels->blocker(field.objects, p, l, t, light.object);
+        if (!origin_ready) {
+            field.kernels->line_origin(field.objects, p, origin);
+            origin_ready = true;
+        }
+        const int16_t blocker = field.kernels->blocker(field.objects, origin, l, t, light.object);
         if (blocker != NO_OBJECT) {
             last = blocker;
             continue;
