@@ -301,10 +301,9 @@ void line_origin_sse2(const HitObjects& h, Vector p, LineOrigin& o) {
         const __m128d px = _mm_sub_pd(_mm_load_pd(h.plane_px + k), r.ox);
         const __m128d py = _mm_sub_pd(_mm_load_pd(h.plane_py + k), r.oy);
         const __m128d pz = _mm_sub_pd(_mm_load_pd(h.plane_pz + k), r.oz);
-        const __m128d num = _mm_add_pd(
-            _mm_add_pd(_mm_mul_pd(px, _mm_load_pd(h.plane_nx + k)),
-                       _mm_mul_pd(py, _mm_load_pd(h.plane_ny + k))),
-            _mm_mul_pd(pz, _mm_load_pd(h.plane_nz + k)));
+        const __m128d num = _mm_add_pd(_mm_add_pd(_mm_mul_pd(px, _mm_load_pd(h.plane_nx + k)),
+                                                  _mm_mul_pd(py, _mm_load_pd(h.plane_ny + k))),
+                                       _mm_mul_pd(pz, _mm_load_pd(h.plane_nz + k)));
         _mm_store_pd(o.plane_num + k, num);
     }
 }
@@ -320,8 +319,8 @@ int16_t blocker_sse2(const HitObjects& h, const LineOrigin& o, Vector u, double 
                                                  _mm_mul_pd(_mm_load_pd(o.sphere_dy + k), uy)),
                                       _mm_mul_pd(_mm_load_pd(o.sphere_dz + k), uz));
         const __m128d b = _mm_mul_pd(_mm_set1_pd(-2.0), du);
-        const __m128d disc = _mm_sub_pd(_mm_mul_pd(b, b),
-                                        _mm_mul_pd(_mm_set1_pd(4.0), _mm_load_pd(o.sphere_c + k)));
+        const __m128d disc =
+            _mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(_mm_set1_pd(4.0), _mm_load_pd(o.sphere_c + k)));
         const __m128d miss = _mm_or_pd(_mm_cmpgt_pd(b, zero), _mm_cmplt_pd(disc, zero));
         if (_mm_movemask_pd(miss) == 0x3) continue;
         const __m128d minus_b = _mm_xor_pd(b, _mm_set1_pd(-0.0));
@@ -330,10 +329,9 @@ int16_t blocker_sse2(const HitObjects& h, const LineOrigin& o, Vector u, double 
         if (mask != 0) return lane_object(h.sphere_index + k, mask);
     }
     for (int k = 0; k < h.planes; k += 2) {
-        const __m128d den =
-            _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(h.plane_nx + k), ux),
-                                  _mm_mul_pd(_mm_load_pd(h.plane_ny + k), uy)),
-                       _mm_mul_pd(_mm_load_pd(h.plane_nz + k), uz));
+        const __m128d den = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(h.plane_nx + k), ux),
+                                                  _mm_mul_pd(_mm_load_pd(h.plane_ny + k), uy)),
+                                       _mm_mul_pd(_mm_load_pd(h.plane_nz + k), uz));
         const __m128d miss = _mm_cmpeq_pd(den, zero);
         const __m128d t = _mm_div_pd(_mm_load_pd(o.plane_num + k), den);
         const int mask = blocking2(t, miss, _mm_load_pd(h.plane_index + k), d, l);
@@ -362,10 +360,9 @@ const HitKernels* kernels_for(TracePath path) {
 }  // namespace
 
 const HitKernels HIT_KERNELS_SCALAR = {nearest_scalar, blocker_scalar, line_origin_scalar,
-                                        light_rays_scalar};
+                                       light_rays_scalar};
 #if defined(__x86_64__)
-const HitKernels HIT_KERNELS_SSE2 = {nearest_sse2, blocker_sse2, line_origin_sse2,
-                                      light_rays_sse2};
+const HitKernels HIT_KERNELS_SSE2 = {nearest_sse2, blocker_sse2, line_origin_sse2, light_rays_sse2};
 #endif
 
 TracePath trace_path() {
@@ -413,6 +410,7 @@ PreparedField prepare_field(const FieldObject* slots, int16_t object_count, Trac
     }
     h.spheres = 0;
     h.planes = 0;
+    for (int16_t& lane : h.lane_of) lane = -1;
     f.light_count = 0;
     LightLanes& l = f.light_lanes;
     for (int k = 0; k < LANES_MAX; ++k) {
@@ -435,6 +433,7 @@ PreparedField prepare_field(const FieldObject* slots, int16_t object_count, Trac
             h.sphere_z[k] = center.z;
             h.sphere_r2[k] = radius * radius;
             h.sphere_index[k] = i;
+            h.lane_of[i] = static_cast<int16_t>(k);
             const Rgb luminance = object.luminance;
             if (luminance.red != 0 || luminance.green != 0 || luminance.blue != 0) {
                 const int n = f.light_count++;
@@ -456,6 +455,7 @@ PreparedField prepare_field(const FieldObject* slots, int16_t object_count, Trac
             h.plane_py[k] = point.y;
             h.plane_pz[k] = point.z;
             h.plane_index[k] = i;
+            h.lane_of[i] = static_cast<int16_t>(LANES_MAX + k);
         }
     }
     return f;

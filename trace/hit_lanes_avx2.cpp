@@ -143,8 +143,8 @@ ISKAL_AVX2 void line_origin_avx2(const HitObjects& h, Vector p, LineOrigin& o) {
     }
 }
 
-ISKAL_AVX2 int16_t blocker_avx2(const HitObjects& h, const LineOrigin& o, Vector u,
-                                double distance, int16_t light) {
+ISKAL_AVX2 int16_t blocker_avx2(const HitObjects& h, const LineOrigin& o, Vector u, double distance,
+                                int16_t light) {
     const __m256d ux = _mm256_set1_pd(u.x), uy = _mm256_set1_pd(u.y), uz = _mm256_set1_pd(u.z);
     const __m256d d = _mm256_set1_pd(distance);
     const __m256d l = _mm256_set1_pd(light);
@@ -216,7 +216,6 @@ ISKAL_AVX2 void light_rays_avx2(const LightLanes& lights, Vector p, LightRays& r
 
 }  // namespace
 
-const HitKernels HIT_KERNELS_AVX2 = {nearest_avx2, blocker_avx2, line_origin_avx2,
-                                      light_rays_avx2};
+const HitKernels HIT_KERNELS_AVX2 = {nearest_avx2, blocker_avx2, line_origin_avx2, light_rays_avx2};
 
 #endif

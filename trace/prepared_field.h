@@ -52,6 +52,9 @@ struct alignas(32) HitObjects {
     double plane_index[LANES_MAX];
     int32_t spheres;  // spheres in the lanes, the rest padding
     int32_t planes;
+    // Where each object of the field lies: its sphere lane, LANES_MAX plus
+    // its plane lane, or -1 for an object of no other kind.
+    int16_t lane_of[FIELD_CAPACITY];
 };
 
 // The light sources in lanes, in index order, padded with spheres that no

@@ -239,6 +239,29 @@ Rgb gather_light(const TraceContext& context, Vector p) {
     return total;
 }
 
+namespace {
+
+// intersect_object along (o.o, u) for object i of the prepared field,
+// from what its lanes in o hold: the same operations on the same values.
+double line_distance(const HitObjects& h, const LineOrigin& o, Vector u, int16_t i) {
+    const int lane = h.lane_of[i];
+    if (lane < 0) return NO_HIT;
+    if (lane < LANES_MAX) {
+        const double b =
+            -2.0 * (o.sphere_dx[lane] * u.x + o.sphere_dy[lane] * u.y + o.sphere_dz[lane] * u.z);
+        if (b > 0.0) return NO_HIT;
+        const double disc = b * b - 4.0 * o.sphere_c[lane];
+        if (disc < 0.0) return NO_HIT;
+        return (-b - std::sqrt(disc)) / 2.0;
+    }
+    const int k = lane - LANES_MAX;
+    const double den = h.plane_nx[k] * u.x + h.plane_ny[k] * u.y + h.plane_nz[k] * u.z;
+    if (den == 0.0) return NO_HIT;
+    return o.plane_num[k] / den;
+}
+
+}  // namespace
+
 // Light i counts in gather_light exactly when nearest_hit along (p, l)
 // reports i. Call an object j valid when its distance t_j satisfies
 // MIN_HIT_DISTANCE < t_j < FAR_DISTANCE (NaN never does, nor NO_HIT).
@@ -265,7 +288,7 @@ Rgb gather_light_prepared(const TraceContext& context, Vector p) {
     field.kernels->light_rays(field.light_lanes, p, rays);
     if (rays.met == 0) return BLACK;
     LineOrigin origin;
-    bool origin_ready = false;  // worked out for the first light that needs it
+    field.kernels->line_origin(field.objects, p, origin);
     Rgb total = BLACK;
     for (int16_t k = 0; k < field.light_count; ++k) {
         if ((rays.met & (1u << k)) == 0) continue;  // (a)
@@ -275,14 +298,10 @@ Rgb gather_light_prepared(const TraceContext& context, Vector p) {
 
         int16_t& last = context.scratch->last_blocker[k];
         if (last != NO_OBJECT) {
-            const double t_last = intersect_object(p, l, context.slots[last]);
+            const double t_last = line_distance(field.objects, origin, l, last);
             if (t_last > MIN_HIT_DISTANCE && (t_last < t || (t_last == t && last < light.object))) {
                 continue;
             }
-        }
-        if (!origin_ready) {
-            field.kernels->line_origin(field.objects, p, origin);
-            origin_ready = true;
         }
         const int16_t blocker = field.kernels->blocker(field.objects, origin, l, t, light.object);
         if (blocker != NO_OBJECT) {
