@@ -332,3 +332,29 @@ void frame_tracer_finish(FrameTracer* tracer) {
     for (pthread_t thread : tracer->threads) pthread_join(thread, nullptr);
     delete tracer;
 }
+
+namespace {
+
+bool flag_set(void* data) {
+    return static_cast<const std::atomic<bool>*>(data)->load(std::memory_order_relaxed);
+}
+
+bool never_stop(void*) { return false; }
+
+}  // namespace
+
+int32_t frame_trace(const FrameJob& job, int threads, const std::atomic<bool>* stop, Rgb* colours) {
+    const FrameStop frame_stop = stop != nullptr
+                                     ? FrameStop{flag_set, const_cast<std::atomic<bool>*>(stop)}
+                                     : FrameStop{never_stop, nullptr};
+    FrameTracer* tracer = frame_tracer_start(job, threads);
+    int32_t traced = 0;
+    TracedPixel pixel;
+    while (!frame_stop.requested(frame_stop.data) &&
+           frame_tracer_next(tracer, frame_stop, pixel) == FRAME_PIXEL) {
+        colours[int32_t{pixel.y} * job.width + pixel.x] = pixel.colour;
+        ++traced;
+    }
+    frame_tracer_finish(tracer);
+    return traced;
+}

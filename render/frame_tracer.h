@@ -29,8 +29,11 @@
 //         store(pixel.x, pixel.y, pixel.colour);
 //     }
 //     frame_tracer_finish(tracer);
+//
+// frame_trace does all of that for a caller that only wants the colours.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "field/field.h"
@@ -91,3 +94,10 @@ FrameStatus frame_tracer_next(FrameTracer* tracer, FrameStop stop, TracedPixel& 
 // Stops the tracers, waits for them and frees the frame: at once, even in
 // the middle of a pixel of minutes. Every start is paired with a finish.
 void frame_tracer_finish(FrameTracer* tracer);
+
+// The whole frame, or the prefix of the pass order traced until *stop (if
+// not nullptr) reads true, on `threads` threads: each pixel's colour into
+// colours[y * width + x] (width x height entries), pixels not traced left as
+// they were. Returns how many pixels of the pass order were traced. *stop
+// may be set from any thread or from a signal handler.
+int32_t frame_trace(const FrameJob& job, int threads, const std::atomic<bool>* stop, Rgb* colours);

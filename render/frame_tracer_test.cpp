@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "field/field.h"
@@ -152,6 +155,49 @@ TEST(FrameTracer, AStopGivesUpAPixelThatTakesMinutes) {
         EXPECT_EQ(stop.asked, 3);
         // The tracers stop within the pixel they trace.
         frame_tracer_finish(tracer);
+    }
+}
+
+TEST(FrameTracer, WholeFrameIntoRowOrder) {
+    const std::vector<FieldObject> field = fields()[3];
+    const std::vector<TracedPixel> expected = expected_frame(field, 37, 11);
+    for (int threads : {1, 2, 15}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::vector<Rgb> colours(37 * 11, Rgb{-1, -1, -1});
+        EXPECT_EQ(frame_trace({field.data(), 7, 37, 11}, threads, nullptr, colours.data()),
+                  37 * 11);
+        for (const TracedPixel& e : expected) {
+            ASSERT_EQ(colours[e.y * 37 + e.x], e.colour) << e.x << ", " << e.y;
+        }
+        // A stop already set: nothing is traced, nothing written.
+        std::vector<Rgb> untouched(37 * 11, Rgb{-1, -1, -1});
+        const std::atomic<bool> stop{true};
+        EXPECT_EQ(frame_trace({field.data(), 7, 37, 11}, threads, &stop, untouched.data()), 0);
+        EXPECT_EQ(untouched, std::vector<Rgb>(37 * 11, Rgb{-1, -1, -1}));
+    }
+}
+
+// A stop set from another thread, before the first pixel or while the
+// second takes minutes: the pixels traced are the prefix of the pass order
+// before it.
+TEST(FrameTracer, WholeFrameStoppedFromAnotherThread) {
+    const std::vector<FieldObject> field = endless_second_pixel();
+    for (int threads : {1, 2, 15}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::vector<Rgb> colours(16 * 4, Rgb{-1, -1, -1});
+        std::atomic<bool> stop{false};
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stop.store(true);
+        });
+        const int32_t traced =
+            frame_trace({field.data(), 3, 16, 4}, threads, &stop, colours.data());
+        stopper.join();
+        ASSERT_LE(traced, 1);
+        EXPECT_EQ(colours[0] != (Rgb{-1, -1, -1}), traced == 1);
+        for (std::size_t i = 1; i < colours.size(); ++i) {
+            ASSERT_EQ(colours[i], (Rgb{-1, -1, -1})) << i;
+        }
     }
 }
 
