@@ -113,7 +113,12 @@ struct FrameTracer {
     WaitEvent tracer_event;                            // room ahead, or the stop
 
     ChunkSlot ring[RING_CHUNKS];
-    std::vector<pthread_t> threads;
+    // The first tracer, started by frame_tracer_start, starts the others
+    // (`wanted` in all), so that the committer need not wait for them all.
+    bool pool = false;  // the first tracer runs
+    pthread_t first_tracer{};
+    int wanted = 0;
+    std::vector<pthread_t> others;  // the first tracer's alone until it is joined
 
     // The committer's own.
     int32_t next_index = 0;
@@ -198,6 +203,18 @@ void* run_tracer(void* data) {
     return nullptr;
 }
 
+// The first tracer: starts the others, then traces like them. They inherit
+// its signal mask, every signal blocked.
+void* run_first_tracer(void* data) {
+    FrameTracer& t = *static_cast<FrameTracer*>(data);
+    for (int i = 1; i < t.wanted && !t.stop.load(std::memory_order_relaxed); ++i) {
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, run_tracer, &t) != 0) break;
+        t.others.push_back(thread);
+    }
+    return run_tracer(data);
+}
+
 // What the committer's own traces ask: the caller's stop, and, for a pixel
 // ahead of the one it wants, whether that one has come meanwhile (then the
 // pixel ahead is given up, to be traced again later, rather than keep the
@@ -269,12 +286,9 @@ FrameTracer* frame_tracer_start(const FrameJob& job, int threads) {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    t->threads.reserve(static_cast<std::size_t>(threads - 1));
-    for (int i = 1; i < threads; ++i) {
-        pthread_t thread;
-        if (pthread_create(&thread, nullptr, run_tracer, t) != 0) break;
-        t->threads.push_back(thread);
-    }
+    t->wanted = threads - 1;
+    t->others.reserve(static_cast<std::size_t>(threads - 2));
+    t->pool = pthread_create(&t->first_tracer, nullptr, run_first_tracer, t) == 0;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return t;
 }
@@ -284,7 +298,7 @@ FrameStatus frame_tracer_next(FrameTracer* tracer, FrameStop stop, TracedPixel& 
     if (t.next_index >= t.pixels) return FRAME_DONE;
     const int32_t index = t.next_index;
     Rgb colour;
-    if (t.threads.empty()) {
+    if (!t.pool) {
         // Alone: the pixel is traced as it is taken.
         TraceStop trace_stop = {stop.requested, stop.data};
         const PrimaryRay ray =
@@ -329,7 +343,10 @@ FrameStatus frame_tracer_next(FrameTracer* tracer, FrameStop stop, TracedPixel& 
 void frame_tracer_finish(FrameTracer* tracer) {
     tracer->stop.store(true, std::memory_order_seq_cst);
     event_wake(tracer->tracer_event);
-    for (pthread_t thread : tracer->threads) pthread_join(thread, nullptr);
+    if (tracer->pool) {
+        pthread_join(tracer->first_tracer, nullptr);
+        for (pthread_t thread : tracer->others) pthread_join(thread, nullptr);
+    }
     delete tracer;
 }
 
