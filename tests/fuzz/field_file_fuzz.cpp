@@ -4,8 +4,10 @@
 // merged by R into a field that holds some objects already: the whole
 // records within the room are the ones taken, byte for byte, and nothing
 // else changes. The field is then traced at a few pixels: every channel is
-// at most 255, a chain of mirrors gives the same colour however it is cut
-// into stretches, and no sanitizer has anything to say.
+// at most 255, every way of searching the objects (the definition, and the
+// prepared field one, two and four objects at a time) gives the same
+// colour, a chain of mirrors gives the same colour however it is cut into
+// stretches, and no sanitizer has anything to say.
 //
 // Two mirrors a hair's breadth apart reflect a ray once for every
 // hundred-thousandth of a unit of its path, so the Draw command's path
@@ -24,6 +26,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "trace/colour.h"
 #include "trace/geometry.h"
+#include "trace/prepared_field.h"
 #include "trace/shading.h"
 #include "trace/trace.h"
 
@@ -46,22 +49,49 @@ void check_capped(Rgb c) {
     FUZZ_CHECK(c.red <= CHANNEL_MAX && c.green <= CHANNEL_MAX && c.blue <= CHANNEL_MAX);
 }
 
-// The ray from origin in direction, traced as the Draw command does and cut
-// into other stretches.
-void trace_both_ways(const FieldObject* slots, int16_t count, Vector origin, Vector direction) {
+int16_t capped(int16_t c) { return c > CHANNEL_MAX ? CHANNEL_MAX : c; }
+
+// The ways the objects can be searched; a processor without one of them
+// gets the fastest it has below it.
+constexpr TracePath PATHS[] = {TRACE_PLAIN, TRACE_SCALAR, TRACE_SSE2, TRACE_AVX2};
+constexpr int PATH_COUNT = sizeof PATHS / sizeof PATHS[0];
+
+// The field made ready once for each search, and each search's scratch,
+// kept from ray to ray as a tracing thread keeps it.
+struct Tracers {
+    TraceField fields[PATH_COUNT];
+    TraceScratch scratches[PATH_COUNT];
+};
+
+// The ray from origin in direction, traced as the Draw command does, by
+// every search, and by the definition cut into other stretches: all give
+// the same colour, to the last bit.
+void trace_every_way(Tracers& tracers, const FieldObject* slots, int16_t count, Vector origin,
+                     Vector direction) {
     const Rgb traced = trace_ray(origin, direction, slots, count, FUZZ_PATH_LIMIT);
     check_capped(traced);
     const TraceContext context = {slots, count, FUZZ_PATH_LIMIT};
     const Rgb shaded = shade_ray(context, origin, direction, 0.0);
+    const Rgb defined = {capped(shaded.red), capped(shaded.green), capped(shaded.blue)};
+    FUZZ_CHECK(same_rgb(traced, defined));
+    for (int p = 0; p < PATH_COUNT; ++p) {
+        const Rgb c = trace_field_ray(tracers.fields[p], tracers.scratches[p], origin, direction);
+        FUZZ_CHECK(same_rgb(c, defined));
+    }
     for (const ChainLayout& layout : OTHER_LAYOUTS) {
         FUZZ_CHECK(same_rgb(shade_chain(context, origin, direction, 0.0, layout), shaded));
     }
 }
 
-void trace_field(const FieldObject* slots, int16_t count) {
+void trace_at_pixels(const FieldObject* slots, int16_t count) {
+    Tracers tracers;
+    for (int p = 0; p < PATH_COUNT; ++p) {
+        tracers.fields[p] = trace_field(slots, count, FUZZ_PATH_LIMIT, PATHS[p]);
+        tracers.scratches[p] = trace_scratch();
+    }
     for (const auto& pixel : PIXELS) {
         const PrimaryRay ray = primary_ray(pixel[0], pixel[1], 320, 175);
-        trace_both_ways(slots, count, ray.origin, ray.direction);
+        trace_every_way(tracers, slots, count, ray.origin, ray.direction);
         // Again from just short of what the pixel sees.
         Vector unit = ray.direction;
         vector_normalize(unit);
@@ -71,7 +101,7 @@ void trace_field(const FieldObject* slots, int16_t count) {
         const double t = hit.distance - RESTART_SHORT;
         const Vector near = {ray.origin.x + t * unit.x, ray.origin.y + t * unit.y,
                              ray.origin.z + t * unit.z};
-        trace_both_ways(slots, count, near, ray.direction);
+        trace_every_way(tracers, slots, count, near, ray.direction);
     }
 }
 
@@ -138,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The field R would give an empty field, traced.
     const int16_t count = static_cast<int16_t>(records < FIELD_CAPACITY ? records : FIELD_CAPACITY);
     for (int i = 0; i < count; ++i) slots[i] = decode_record(data + i * FIELD_RECORD_SIZE);
-    trace_field(slots, count);
+    trace_at_pixels(slots, count);
     return 0;
 }
