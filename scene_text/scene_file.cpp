@@ -99,3 +99,29 @@ SceneFileStatus read_scene_bytes(const char* path, std::string* bytes, int* erro
     if (!standard) close(fd);
     return status;
 }
+
+OutputFileStatus write_whole_output(const char* name, const void* bytes, std::size_t length,
+                                    int* error) {
+    OutputOptions options;
+    options.dash_is_standard_output = true;
+    OutputFile file;
+    OutputFileStatus status = output_file_open(name, options, &file);
+    if (status != OUTPUT_FILE_OK) {
+        *error = file.error;
+        return status;
+    }
+    output_file_write(file, bytes, length);
+    status = output_file_commit(file);
+    const OutputFileStatus closed = output_file_close(file);
+    if (status == OUTPUT_FILE_OK) status = closed;
+    *error = file.error;
+    return status;
+}
+
+bool names_same_file(const char* a, const char* b) {
+    if (std::strcmp(a, "-") == 0 || std::strcmp(b, "-") == 0) return false;
+    struct stat sa {};
+    struct stat sb {};
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}

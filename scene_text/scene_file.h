@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "field/field.h"
+#include "files/output_file.h"
 #include "scene_text/scene_text.h"
 
 // The most bytes that a scene's file may hold: a field file of whole
@@ -66,3 +67,13 @@ std::vector<uint8_t> field_file_bytes(const std::vector<FieldObject>& objects);
 // SCENE_FILE_MOST_BYTES, SCENE_FILE_TOO_LARGE beyond them. On
 // SCENE_FILE_CANNOT_READ *error is the errno; a directory is EISDIR.
 SceneFileStatus read_scene_bytes(const char* path, std::string* bytes, int* error);
+
+// Writes bytes as the whole of the file name ("-": standard output), as
+// files/output_file.h writes a file: an old copy is replaced only once
+// every byte is there. On a failure *error is the errno.
+OutputFileStatus write_whole_output(const char* name, const void* bytes, std::size_t length,
+                                    int* error);
+
+// Whether the two names are one existing file: an output that would
+// replace its own input. "-" is no file's name here.
+bool names_same_file(const char* a, const char* b);
