@@ -1,0 +1,77 @@
+#include "iskalrender/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    return line;
+}
+
+TEST(RenderOptions, CommandLinesTaken) {
+    const struct {
+        std::vector<std::string> args;
+        RenderOptions options;
+    } cases[] = {
+        {{"s.txt", "out.dat"}, {"s.txt", "out.dat", 0, false, false, false}},
+        {{"s.fld", "out.png"}, {"s.fld", "out.png", 0, true, false, false}},
+        {{"s.fld", "OUT.Png"}, {"s.fld", "OUT.Png", 0, true, false, false}},
+        {{"--screen", "s.fld", "out.png"}, {"s.fld", "out.png", 0, true, true, false}},
+        {{"--png", "--screen", "-", "-"}, {"-", "-", 0, true, true, false}},
+        {{"-j", "4", "s", "o"}, {"s", "o", 4, false, false, false}},
+        {{"-j16", "s", "o"}, {"s", "o", 16, false, false, false}},
+        {{"--jobs=1", "s", "o", "-q"}, {"s", "o", 1, false, false, true}},
+        {{"--jobs", "1024", "--quiet", "s", "o"}, {"s", "o", 1024, false, false, true}},
+        {{"--", "-j", "--png"}, {"-j", "--png", 0, false, false, false}},
+        {{"a.png", "b"}, {"a.png", "b", 0, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const ParsedOptions parsed = parse_render_options(c.args);
+        ASSERT_EQ(parsed.status, RENDER_OPTIONS_OK) << parsed.message;
+        const RenderOptions& o = parsed.options;
+        EXPECT_EQ(o.scene, c.options.scene);
+        EXPECT_EQ(o.output, c.options.output);
+        EXPECT_EQ(o.jobs, c.options.jobs);
+        EXPECT_EQ(o.png, c.options.png);
+        EXPECT_EQ(o.screen, c.options.screen);
+        EXPECT_EQ(o.quiet, c.options.quiet);
+    }
+}
+
+TEST(RenderOptions, CommandLinesRefused) {
+    const std::string jobs = "-j takes a number of threads from 1 to 1024";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, ""},
+        {{"s.fld"}, ""},
+        {{"s.fld", "a.dat", "b.dat"}, ""},
+        {{"-j", "0", "s", "o"}, jobs},
+        {{"-j", "1025", "s", "o"}, jobs},
+        {{"-j", "two", "s", "o"}, jobs},
+        {{"-j-1", "s", "o"}, jobs},
+        {{"--jobs=", "s", "o"}, jobs},
+        {{"s", "o", "-j"}, jobs},
+        {{"--size", "s", "o"}, "unknown option --size"},
+        {{"-x", "s", "o"}, "unknown option -x"},
+        {{"--screen", "s.fld", "out.dat"},
+         "--screen makes a PNG: name the OUTPUT NAME.png, or give --png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const ParsedOptions parsed = parse_render_options(c.args);
+        EXPECT_EQ(parsed.status, RENDER_OPTIONS_BAD);
+        EXPECT_EQ(parsed.message, c.message);
+    }
+    EXPECT_EQ(parse_render_options({"s", "--help"}).status, RENDER_OPTIONS_HELP);
+    EXPECT_EQ(parse_render_options({"--version", "x"}).status, RENDER_OPTIONS_VERSION);
+}
+
+}  // namespace
