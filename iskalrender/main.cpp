@@ -4,8 +4,9 @@
 //
 // SCENE is a field file or a scene text, told apart by what it holds. An
 // OUTPUT that ends in .png (or --png) gets the PNG that iskal2png makes of
-// the image, --screen the PNG of the screen; any other OUTPUT gets the
-// image data file that the Draw command writes for the same field. "-" is
+// the image, --screen the PNG of the screen, and --aspect repeats either's
+// rows to the 4:3 shape it is seen at; any other OUTPUT gets the image
+// data file that the Draw command writes for the same field. "-" is
 // standard input or output. Ctrl-C, SIGTERM and a hangup stop the tracing:
 // a data file is written with what was traced, a PNG is not, and the
 // program ends by that signal. Exit status 0 when the picture was written,
@@ -46,6 +47,7 @@ const char HELP[] =
     "  -j N, --jobs=N  trace on N threads (default: one for every core)\n"
     "  --png           write a PNG whatever OUTPUT is called\n"
     "  --screen        the PNG of the screen as showiskal shows it\n"
+    "  --aspect        the PNG's rows repeated to the 4:3 shape it is seen at\n"
     "  -q, --quiet     no progress bar\n"
     "  --help          this text\n"
     "  --version       the version\n";
@@ -101,6 +103,25 @@ std::string hex_byte(unsigned char byte) {
     return text;
 }
 
+// The folder in which a new file for path would be made.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void complain_cannot_open(const std::string& output, const OutputFile& file) {
+    const int error = file.error;
+    if (file.kind == OUTPUT_NEW_COPY && (error == EACCES || error == EPERM || error == EROFS)) {
+        // The output is made as a new file beside the old one: a file that
+        // may be written is of no help in a folder that takes no new file.
+        complain("cannot write " + output + ": its folder " + folder_of(file.path) +
+                 " takes no new file (" + std::strerror(error) + ")");
+        return;
+    }
+    complain("cannot write " + output, error);
+}
+
 int cores() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
@@ -133,8 +154,8 @@ bool load_scene(const std::string& name, std::vector<FieldObject>* objects) {
             break;
         case SCENE_FILE_BAD_TEXT:
             std::fprintf(stderr, "iskalrender: %s:%d:%d: %s\n",
-                         name == "-" ? "<stdin>" : name.c_str(), scene.text.line,
-                         scene.text.column, scene.text.message.c_str());
+                         name == "-" ? "<stdin>" : name.c_str(), scene.text.line, scene.text.column,
+                         scene.text.message.c_str());
             return false;
         case SCENE_FILE_PART_RECORD: {
             const std::size_t at = first_binary_byte(bytes);
@@ -176,6 +197,7 @@ bool picture_bytes(const RenderOptions& options, const std::vector<uint8_t>& ima
         made = picture_from_samples(file, &picture) == PICTURE_OK;
     }
     image_file_close(file);
+    if (made && options.aspect) picture = picture_at_four_thirds(picture);
     return made && png_bytes(picture, bytes);
 }
 
@@ -201,7 +223,7 @@ int render(const RenderOptions& options) {
     output_options.dash_is_standard_output = true;
     OutputFile file;
     if (output_file_open(options.output.c_str(), output_options, &file) != OUTPUT_FILE_OK) {
-        complain("cannot write " + output, file.error);
+        complain_cannot_open(output, file);
         return EXIT_NOT_WRITTEN;
     }
 
@@ -222,8 +244,13 @@ int render(const RenderOptions& options) {
         if (!picture_bytes(options, image, &bytes)) {
             complain("cannot make the PNG of the picture");
             status = EXIT_NOT_WRITTEN;
-        } else if (!output_file_write(file, bytes.data(), bytes.size()) ||
-                   output_file_commit(file) != OUTPUT_FILE_OK) {
+        } else if (!output_file_write(file, bytes.data(), bytes.size())) {
+            complain("cannot write " + output, file.error);
+            status = EXIT_NOT_WRITTEN;
+        } else if (options.png && stop_signal.load() != 0) {
+            // A stop that came while the PNG was made: it is not written
+            // either, and the old file stays.
+        } else if (output_file_commit(file) != OUTPUT_FILE_OK) {
             complain("cannot write " + output, file.error);
             status = EXIT_NOT_WRITTEN;
         }
@@ -233,14 +260,15 @@ int render(const RenderOptions& options) {
         complain("cannot write " + output, file.error);
         status = EXIT_NOT_WRITTEN;
     }
-    if (sig != 0) end_by(sig);
+    if (stop_signal.load() != 0) end_by(stop_signal.load());
     return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ParsedOptions parsed = parse_render_options(std::vector<std::string>(argv + 1, argv + argc));
+    const ParsedOptions parsed =
+        parse_render_options(std::vector<std::string>(argv + 1, argv + argc));
     switch (parsed.status) {
         case RENDER_OPTIONS_HELP:
             std::fputs(USAGE, stdout);

@@ -51,8 +51,7 @@ void write_all(int fd, const std::string& text) {
     }
 }
 
-void draw(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height,
-          int fd) {
+void draw(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height, int fd) {
     using Clock = std::chrono::steady_clock;
     const long total = static_cast<long>(width) * height;
     const Clock::time_point start = Clock::now();
@@ -62,8 +61,8 @@ void draw(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_
     while (!bar.wake.wait_until(lock, next, [&] { return bar.finished; })) {
         const long done = progress.pixels_done.load(std::memory_order_relaxed);
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        const std::string line = progress_line(pass_of(done, width, height), done, total,
-                                               elapsed, terminal_columns(fd));
+        const std::string line =
+            progress_line(pass_of(done, width, height), done, total, elapsed, terminal_columns(fd));
         // The new line over the old, and blanks over what is left of it.
         std::string text = "\r" + line;
         if (line.size() < shown) text += std::string(shown - line.size(), ' ') + "\r" + line;
@@ -89,9 +88,8 @@ std::string progress_line(int pass, long done, long total, double elapsed, int c
     const long percent = total > 0 ? done * 100 / total : 100;
     std::string left = "-:--";
     if (done > 0 && total > done) {
-        left = duration(static_cast<long>(elapsed * static_cast<double>(total - done) /
-                                              static_cast<double>(done) +
-                                          0.5));
+        left = duration(static_cast<long>(
+            elapsed * static_cast<double>(total - done) / static_cast<double>(done) + 0.5));
     } else if (done >= total) {
         left = "0:00";
     }
@@ -99,8 +97,8 @@ std::string progress_line(int pass, long done, long total, double elapsed, int c
     std::snprintf(head, sizeof head, "pass %d/%d", pass, PASSES);
     char tail[64];
     std::snprintf(tail, sizeof tail, " %3ld%%  %s left", percent, left.c_str());
-    const int room = columns - 1 - static_cast<int>(std::string(head).size() +
-                                                    std::string(tail).size()) -
+    const int room = columns - 1 -
+                     static_cast<int>(std::string(head).size() + std::string(tail).size()) -
                      3;  // the blank and the brackets around the bar
     std::string line = head;
     if (room >= BAR_LEAST) {
@@ -113,8 +111,8 @@ std::string progress_line(int pass, long done, long total, double elapsed, int c
     return line;
 }
 
-void progress_start(ProgressBar& bar, const FrameProgress& progress, int16_t width,
-                    int16_t height, int fd) {
+void progress_start(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height,
+                    int fd) {
     bar.finished = false;
     bar.thread = std::thread(draw, std::ref(bar), std::cref(progress), width, height, fd);
 }

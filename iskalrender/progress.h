@@ -33,8 +33,8 @@ struct ProgressBar {
 
 // Starts drawing the bar of progress on the terminal fd, for a frame of
 // width x height pixels that starts now.
-void progress_start(ProgressBar& bar, const FrameProgress& progress, int16_t width,
-                    int16_t height, int fd);
+void progress_start(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height,
+                    int fd);
 
 // Stops the bar and clears its line, if it was shown.
 void progress_stop(ProgressBar& bar);

@@ -13,9 +13,8 @@ TEST(Progress, PassOfTheNextPixel) {
         long done;
         int pass;
     } cases[] = {
-        {0, 1},      {3519, 1},   {3520, 2},   {14079, 4},  {14080, 5},
-        {42239, 12}, {42240, 13}, {45679, 13}, {45680, 14}, {55999, 16},
-        {56000, 16},
+        {0, 1},      {3519, 1},   {3520, 2},   {14079, 4},  {14080, 5},  {42239, 12},
+        {42240, 13}, {45679, 13}, {45680, 14}, {55999, 16}, {56000, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.done);
@@ -34,7 +33,8 @@ TEST(Progress, TheLineFitsTheTerminal) {
         std::string line;
     } cases[] = {
         {1, 0, 0.5, 80, "pass 1/16 [" + dots + "]   0%  -:-- left"},
-        {8, 28000, 10, 80, "pass 8/16 [" + marks.substr(20) + dots.substr(20) + "]  50%  0:10 left"},
+        {8, 28000, 10, 80,
+         "pass 8/16 [" + marks.substr(20) + dots.substr(20) + "]  50%  0:10 left"},
         {16, 56000, 20, 80, "pass 16/16 [" + marks + "] 100%  0:00 left"},
         // Seconds left rounded: 1.0 x 55997 / 3 is 18665.67.
         {1, 3, 1.0, 80, "pass 1/16 [" + dots + "]   0%  5:11:06 left"},

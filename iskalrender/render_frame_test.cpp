@@ -101,7 +101,8 @@ TEST(RenderFrame, AStopKeepsWhatWasTracedInPassOrder) {
         }
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(Bytes(image.begin(), image.begin() + 256) == Bytes(drawn.begin(), drawn.begin() + 256));
+    EXPECT_TRUE(Bytes(image.begin(), image.begin() + 256) ==
+                Bytes(drawn.begin(), drawn.begin() + 256));
 }
 
 TEST(RenderFrame, AStopBeforeTheStartTracesNothing) {

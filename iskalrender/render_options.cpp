@@ -1,5 +1,7 @@
 #include "iskalrender/render_options.h"
 
+#include <utility>
+
 namespace {
 
 ParsedOptions bad(const std::string& message) {
@@ -58,6 +60,8 @@ ParsedOptions parse_render_options(const std::vector<std::string>& args) {
             o.png = true;
         } else if (arg == "--screen") {
             o.screen = true;
+        } else if (arg == "--aspect") {
+            o.aspect = true;
         } else if (arg == "-j" || arg == "--jobs") {
             if (i + 1 == args.size() || !read_jobs(args[i + 1], &o.jobs)) return bad(jobs_wanted);
             ++i;
@@ -72,8 +76,12 @@ ParsedOptions parse_render_options(const std::vector<std::string>& args) {
     o.scene = names[0];
     o.output = names[1];
     if (names_png(o.output)) o.png = true;
-    if (o.screen && !o.png) {
-        return bad("--screen makes a PNG: name the OUTPUT NAME.png, or give --png");
+    for (const auto& [given, option] :
+         {std::pair{o.screen, "--screen"}, std::pair{o.aspect, "--aspect"}}) {
+        if (given && !o.png) {
+            return bad(std::string(option) +
+                       " makes a PNG: name the OUTPUT NAME.png, or give --png");
+        }
     }
     return parsed;
 }

@@ -7,12 +7,13 @@
 inline constexpr int MOST_JOBS = 1024;  // threads that -j may ask for
 
 struct RenderOptions {
-    std::string scene;   // a field file or a scene text; "-" for standard input
-    std::string output;  // "-" for standard output
-    int jobs = 0;        // threads to trace on; 0: one for every core
-    bool png = false;    // a PNG, because of --png or an OUTPUT that ends in .png
-    bool screen = false; // the PNG of the screen, not of the image
-    bool quiet = false;  // no progress bar
+    std::string scene;    // a field file or a scene text; "-" for standard input
+    std::string output;   // "-" for standard output
+    int jobs = 0;         // threads to trace on; 0: one for every core
+    bool png = false;     // a PNG, because of --png or an OUTPUT that ends in .png
+    bool screen = false;  // the PNG of the screen, not of the image
+    bool aspect = false;  // the PNG's rows repeated to the 4:3 shape it is seen at
+    bool quiet = false;   // no progress bar
 };
 
 enum RenderOptionsStatus {

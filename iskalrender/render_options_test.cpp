@@ -18,17 +18,22 @@ TEST(RenderOptions, CommandLinesTaken) {
         std::vector<std::string> args;
         RenderOptions options;
     } cases[] = {
-        {{"s.txt", "out.dat"}, {"s.txt", "out.dat", 0, false, false, false}},
-        {{"s.fld", "out.png"}, {"s.fld", "out.png", 0, true, false, false}},
-        {{"s.fld", "OUT.Png"}, {"s.fld", "OUT.Png", 0, true, false, false}},
-        {{"--screen", "s.fld", "out.png"}, {"s.fld", "out.png", 0, true, true, false}},
-        {{"--png", "--screen", "-", "-"}, {"-", "-", 0, true, true, false}},
-        {{"-j", "4", "s", "o"}, {"s", "o", 4, false, false, false}},
-        {{"-j16", "s", "o"}, {"s", "o", 16, false, false, false}},
-        {{"--jobs=1", "s", "o", "-q"}, {"s", "o", 1, false, false, true}},
-        {{"--jobs", "1024", "--quiet", "s", "o"}, {"s", "o", 1024, false, false, true}},
-        {{"--", "-j", "--png"}, {"-j", "--png", 0, false, false, false}},
-        {{"a.png", "b"}, {"a.png", "b", 0, false, false, false}},
+        {{"s.txt", "out.dat"}, {.scene = "s.txt", .output = "out.dat"}},
+        {{"s.fld", "out.png"}, {.scene = "s.fld", .output = "out.png", .png = true}},
+        {{"s.fld", "OUT.Png"}, {.scene = "s.fld", .output = "OUT.Png", .png = true}},
+        {{"--screen", "s.fld", "out.png"},
+         {.scene = "s.fld", .output = "out.png", .png = true, .screen = true}},
+        {{"--png", "--screen", "-", "-"},
+         {.scene = "-", .output = "-", .png = true, .screen = true}},
+        {{"--aspect", "s.fld", "out.png"},
+         {.scene = "s.fld", .output = "out.png", .png = true, .aspect = true}},
+        {{"-j", "4", "s", "o"}, {.scene = "s", .output = "o", .jobs = 4}},
+        {{"-j16", "s", "o"}, {.scene = "s", .output = "o", .jobs = 16}},
+        {{"--jobs=1", "s", "o", "-q"}, {.scene = "s", .output = "o", .jobs = 1, .quiet = true}},
+        {{"--jobs", "1024", "--quiet", "s", "o"},
+         {.scene = "s", .output = "o", .jobs = 1024, .quiet = true}},
+        {{"--", "-j", "--png"}, {.scene = "-j", .output = "--png"}},
+        {{"a.png", "b"}, {.scene = "a.png", .output = "b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -40,6 +45,7 @@ TEST(RenderOptions, CommandLinesTaken) {
         EXPECT_EQ(o.jobs, c.options.jobs);
         EXPECT_EQ(o.png, c.options.png);
         EXPECT_EQ(o.screen, c.options.screen);
+        EXPECT_EQ(o.aspect, c.options.aspect);
         EXPECT_EQ(o.quiet, c.options.quiet);
     }
 }
@@ -63,6 +69,8 @@ TEST(RenderOptions, CommandLinesRefused) {
         {{"-x", "s", "o"}, "unknown option -x"},
         {{"--screen", "s.fld", "out.dat"},
          "--screen makes a PNG: name the OUTPUT NAME.png, or give --png"},
+        {{"--aspect", "s.fld", "-"},
+         "--aspect makes a PNG: name the OUTPUT NAME.png, or give --png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.args));

@@ -5,7 +5,9 @@
 // through the tracer itself.)
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -106,12 +108,15 @@ TEST(Iskalrender, PngsAreThoseOfIskal2png) {
     TempDir dir;
     ASSERT_EQ(iskalrender({SHADOW, dir.file("shadow.dat")}).status, 0);
     ASSERT_EQ(run(ISKAL2PNG, {dir.file("shadow.dat"), dir.file("converted.png")}).status, 0);
+    ASSERT_EQ(run(ISKAL2PNG, {"--screen", dir.file("shadow.dat"), dir.file("converted-screen.png")})
+                  .status,
+              0);
     ASSERT_EQ(
-        run(ISKAL2PNG, {"--screen", dir.file("shadow.dat"), dir.file("converted-screen.png")})
-            .status,
+        run(ISKAL2PNG, {"--aspect", dir.file("shadow.dat"), dir.file("converted-tall.png")}).status,
         0);
     const std::vector<uint8_t> image = read_bytes(dir.file("converted.png"));
     const std::vector<uint8_t> screen = read_bytes(dir.file("converted-screen.png"));
+    const std::vector<uint8_t> tall = read_bytes(dir.file("converted-tall.png"));
     const struct {
         std::vector<std::string> args;
         std::string output;
@@ -122,6 +127,7 @@ TEST(Iskalrender, PngsAreThoseOfIskal2png) {
         {{"--screen", SHADOW, dir.file("c.png")}, dir.file("c.png"), screen},
         {{"--png", SHADOW, dir.file("d.image")}, dir.file("d.image"), image},
         {{"--png", "--screen", SHADOW, "-"}, "", screen},
+        {{"--aspect", SHADOW, dir.file("e.png")}, dir.file("e.png"), tall},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -134,6 +140,55 @@ TEST(Iskalrender, PngsAreThoseOfIskal2png) {
             EXPECT_TRUE(read_bytes(c.output) == c.png);
         }
     }
+}
+
+// The output goes where its name leads, as iskal2png's does: through a
+// link (which stays a link), to standard output by a link of the test's own
+// like /dev/stdout, to a device; a folder that takes no new file is refused
+// with the reason.
+TEST(Iskalrender, OutputsGoWhereTheirNamesLead) {
+    TempDir dir;
+    ASSERT_EQ(iskalrender({SHADOW, dir.file("plain.dat")}).status, 0);
+    const std::vector<uint8_t> data = read_bytes(dir.file("plain.dat"));
+    fs::create_directory(dir.file("pictures"));
+    write_text(dir.file("pictures/real.dat"), "old");
+    fs::create_symlink("pictures/real.dat", dir.file("link.dat"));
+    Outcome r = iskalrender({SHADOW, dir.file("link.dat")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.dat")));
+    EXPECT_TRUE(read_bytes(dir.file("pictures/real.dat")) == data);
+
+    fs::create_symlink("/proc/self/fd/1", dir.file("stdout"));
+    r = iskalrender({SHADOW, dir.file("stdout")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::vector<uint8_t>(r.out.begin(), r.out.end()) == data);
+    const std::string null = null_device(dir);
+    r = iskalrender({SHADOW, null});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_character_file(null));
+
+    // Root may write anywhere, so the program runs as another user.
+    const std::string folder = dir.file("closed");
+    fs::create_directory(folder);
+    const std::string old = folder + "/old.png";
+    write_text(old, "old");
+    chmod(old.c_str(), 0666);
+    chmod(dir.path().c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    const ChildRun closed = in_child_without_terminal([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 126;
+        execl(ISKALRENDER, ISKALRENDER, SHADOW.c_str(), old.c_str(), nullptr);
+        return 127;
+    });
+    chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(closed.status) && WEXITSTATUS(closed.status) == 1) << closed.status;
+    EXPECT_EQ(closed.err, "iskalrender: cannot write " + old + ": its folder " + folder +
+                              " takes no new file (Permission denied)\n");
+    EXPECT_EQ(read_text(old), "old");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"old.png"});
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"closed", "link.dat", "null",
+                                                              "pictures", "plain.dat", "stdout"}));
 }
 
 TEST(Iskalrender, TheSamePixelsOnAnyNumberOfThreads) {
@@ -187,21 +242,25 @@ TEST(Iskalrender, FailuresWriteNothing) {
         {"a missing scene",
          {dir.file("missing.fld"), kept},
          "iskalrender: cannot read " + dir.file("missing.fld") + ": No such file or directory\n"},
-        {"a folder", {dir.file("folder"), kept},
+        {"a folder",
+         {dir.file("folder"), kept},
          "iskalrender: cannot read " + dir.file("folder") + ": Is a directory\n"},
-        {"a bad text", {dir.file("bad.txt"), kept},
+        {"a bad text",
+         {dir.file("bad.txt"), kept},
          "iskalrender: " + dir.file("bad.txt") + ":2:1: a plane needs \"point\"\n"},
-        {"neither a text nor a field file", {dir.file("part.fld"), kept},
+        {"neither a text nor a field file",
+         {dir.file("part.fld"), kept},
          "iskalrender: " + dir.file("part.fld") +
              " is neither a scene text nor a field file: it holds the byte 0x02 at offset 0, "
              "and its 100 bytes are no whole number of 68-byte records\n"},
-        {"the scene itself as the output", {kept, kept},
+        {"the scene itself as the output",
+         {kept, kept},
          "iskalrender: " + kept + " would replace the scene it is made from\n"},
         {"an output in a folder that is not there",
          {SHADOW, dir.file("none/out.dat")},
-         "iskalrender: cannot write " + dir.file("none/out.dat") +
-             ": No such file or directory\n"},
-        {"a full disk", {SHADOW, full},
+         "iskalrender: cannot write " + dir.file("none/out.dat") + ": No such file or directory\n"},
+        {"a full disk",
+         {SHADOW, full},
          "iskalrender: cannot write " + full + ": No space left on device\n"},
     };
     for (const auto& c : cases) {
@@ -224,10 +283,13 @@ TEST(Iskalrender, CommandLinesItDoesNotTake) {
         {{}, ""},
         {{"scene.fld"}, ""},
         {{"scene.fld", "a.dat", "b.dat"}, ""},
-        {{"-j", "0", "scene.fld", "a.dat"}, "iskalrender: -j takes a number of threads from 1 to 1024\n"},
+        {{"-j", "0", "scene.fld", "a.dat"},
+         "iskalrender: -j takes a number of threads from 1 to 1024\n"},
         {{"--size", "scene.fld", "a.dat"}, "iskalrender: unknown option --size\n"},
         {{"--screen", "scene.fld", "a.dat"},
          "iskalrender: --screen makes a PNG: name the OUTPUT NAME.png, or give --png\n"},
+        {{"--aspect", "scene.fld", "-"},
+         "iskalrender: --aspect makes a PNG: name the OUTPUT NAME.png, or give --png\n"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -258,8 +320,9 @@ TEST(Iskalrender, NoPictureOnATerminal) {
     TempDir dir;
     PtySession s = pty_start({.argv = {ISKALRENDER, SHADOW, "-"}});
     ASSERT_GT(s.pid, 0);
-    EXPECT_TRUE(pty_expect(s, "iskalrender: a picture is not written to a terminal; redirect "
-                              "standard output"));
+    EXPECT_TRUE(pty_expect(s,
+                           "iskalrender: a picture is not written to a terminal; redirect "
+                           "standard output"));
     const int status = pty_wait(s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     pty_close(s);
