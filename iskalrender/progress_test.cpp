@@ -1,6 +1,8 @@
 #include "iskalrender/progress.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -50,6 +52,58 @@ TEST(Progress, TheLineFitsTheTerminal) {
         EXPECT_EQ(line, c.line);
         EXPECT_LT(line.size(), static_cast<std::size_t>(c.columns));
     }
+}
+
+// What the bar writes to fd until it has written text, or nothing came for
+// ten seconds; and then the rest once the writer's end is closed.
+std::string read_until(int fd, const std::string& text) {
+    std::string got;
+    while (got.find(text) == std::string::npos) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+// The bar waits for its delay, then shows the frame's state, and at the end
+// writes blanks over its line. A pipe has no width: 80 columns.
+TEST(Progress, TheBarIsShownLateAndClearedAtTheEnd) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    FrameProgress progress;
+    progress.pixels_done.store(28000);
+    ProgressBar bar;
+    progress_start(bar, progress, 320, 175, ends[1]);
+    const std::string shown = read_until(ends[0], " left");
+    progress_stop(bar);
+    close(ends[1]);
+    const std::string cleared = read_until(ends[0], "never written");
+    close(ends[0]);
+    const std::string line = "pass 8/16 [" + std::string(20, '#') + std::string(20, '.') + "]  50%";
+    EXPECT_EQ(shown.substr(0, line.size() + 1), "\r" + line) << shown;
+    // The last line drawn, and as many blanks over it.
+    const std::string all = shown + cleared;
+    const std::size_t last = all.rfind("\rpass ");
+    ASSERT_NE(last, std::string::npos);
+    const std::size_t length = all.find('\r', last + 1) - last - 1;
+    EXPECT_EQ(all.substr(last + 1 + length), "\r" + std::string(length, ' ') + "\r");
+}
+
+// A frame that ends before the delay shows no bar, and clears none.
+TEST(Progress, AQuickFrameShowsNothing) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    FrameProgress progress;
+    ProgressBar bar;
+    progress_start(bar, progress, 320, 175, ends[1]);
+    progress_stop(bar);
+    close(ends[1]);
+    EXPECT_EQ(read_until(ends[0], "never written"), "");
+    close(ends[0]);
 }
 
 }  // namespace
