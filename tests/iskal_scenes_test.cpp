@@ -111,7 +111,8 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
             s, [&] { return differences(read_text(data), picture) == 0; }, 60000);
         EXPECT_TRUE(drawn) << differences(read_text(data), picture)
                            << " pixels differ from the picture; if the scene was changed on "
-                              "purpose, run draw_sample_scenes";
+                              "purpose, make its pictures again with iskalrender "
+                              "(HACKING.md)";
         // The picture stays until a key; a key that comes while the last
         // pixels are shown is discarded with the others, so keep pressing.
         bool returned = false;
@@ -142,7 +143,7 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
         const PngPixels screen = read_png(dir + "/screen.png");
         const PngPixels kept = read_png(std::string(SCENES_DIR) + "/" + name + "-screen.png");
         EXPECT_TRUE(screen.ok && kept.ok);
-        EXPECT_TRUE(screen.rgb == kept.rgb) << "run draw_sample_scenes";
+        EXPECT_TRUE(screen.rgb == kept.rgb) << "make the pictures again with iskalrender";
 
         // iskalrender writes the very file that D wrote, on one thread and
         // on every core, and the PNGs that iskal2png makes of it.
