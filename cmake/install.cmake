@@ -23,6 +23,7 @@ if(ISKAL_TESTS)
   add_test(NAME install_to_prefix
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR}
             -DPREFIX=${PROJECT_BINARY_DIR}/install-test -DSOURCE=${PROJECT_SOURCE_DIR}
-            "-DPROGRAMS=${ISKAL_PROGRAMS}" -DGROFF=${GROFF}
+            "-DPROGRAMS=${ISKAL_PROGRAMS}" "-DFORMAT_PAGES=${ISKAL_FORMAT_PAGES}"
+            -DGROFF=${GROFF}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
 endif()
