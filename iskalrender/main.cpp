@@ -11,7 +11,6 @@
 // a data file is written with what was traced, a PNG is not, and the
 // program ends by that signal. Exit status 0 when the picture was written,
 // 1 when it was not, 2 for a command line that is not understood.
-#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -122,15 +121,6 @@ void complain_cannot_open(const std::string& output, const OutputFile& file) {
     complain("cannot write " + output, error);
 }
 
-int cores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-        return CPU_COUNT(&set);
-    }
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int>(online) : 1;
-}
-
 // The scene's objects, at most a field of them, as R reads them into an
 // empty field; false when there is no scene to trace.
 bool load_scene(const std::string& name, std::vector<FieldObject>* objects) {
@@ -232,8 +222,8 @@ int render(const RenderOptions& options) {
     ProgressBar bar;
     const bool show_progress = !options.quiet && isatty(STDERR_FILENO);
     if (show_progress) progress_start(bar, progress, IMAGE_WIDTH, IMAGE_HEIGHT, STDERR_FILENO);
-    render_frame(objects.data(), static_cast<int16_t>(objects.size()),
-                 options.jobs > 0 ? options.jobs : cores(), progress, stop_requested, image);
+    render_frame(objects.data(), static_cast<int16_t>(objects.size()), options.jobs, progress,
+                 stop_requested, image);
     if (show_progress) progress_stop(bar);
 
     const int sig = stop_signal.load();

@@ -16,8 +16,9 @@ struct FrameProgress {
 // a new image data file (image_file_new_bytes) whose header gives the
 // size: every pixel exactly as the Draw command traces and stores it, in
 // its pass order, until all are done or stop is set (tested before every
-// pixel). threads is how many threads may trace, 1 or more; the pixels are
-// the same for any number. Returns the number of pixels traced: when stop
+// pixel, and within a pixel that takes long). threads is how many threads
+// trace, 1 or more, or 0 for one on every processor; the pixels are the
+// same for any number. Returns the number of pixels traced: when stop
 // ended the frame, a data file of image keeps them as a drawing stopped by
 // a key keeps what it traced.
 long render_frame(const FieldObject* slots, int16_t object_count, int threads,
