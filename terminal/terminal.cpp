@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -181,6 +182,24 @@ int terminal_fd() {
     key_modes.c_cc[VTIME] = 0;
     install_handlers();
     return tty;
+}
+
+bool terminal_is_standard_input() {
+    static int answer = -1;  // -1: not looked at yet
+    if (answer < 0) {
+        struct stat in {
+        }, terminal{};
+        answer = terminal_fd() >= 0 && isatty(STDIN_FILENO) && fstat(STDIN_FILENO, &in) == 0 &&
+                 fstat(tty, &terminal) == 0 && S_ISCHR(in.st_mode) &&
+                 in.st_rdev == terminal.st_rdev;
+    }
+    return answer == 1;
+}
+
+bool terminal_saved_modes(struct termios& modes) {
+    if (terminal_fd() < 0) return false;
+    modes = saved_modes;
+    return true;
 }
 
 void terminal_set_key_mode(bool on) {
