@@ -40,12 +40,14 @@ constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?
 
 // How long the first entry waits for the terminal's replies.
 constexpr long QUERY_WAIT_MS = 1500;
-// The least time between two frames while the picture changes.
+// The least time between two frames while the picture changes, and the
+// longest: a frame is handed over at the next test for a key once this
+// long has passed since the last one, however little changed.
 constexpr long PRESENT_GAP_MS = 100;
+constexpr long LONGEST_GAP_MS = 250;
 // With a single processor, the presenter takes its time from the drawing:
-// it waits at least this long, and this many times as long as a frame
-// took, so that it costs the drawing a few per cent at most.
-constexpr long LONE_PROCESSOR_GAP_MS = 250;
+// it waits this many times as long as a frame took (within the two gaps
+// above), so that it costs the drawing little.
 constexpr long LONE_PROCESSOR_FACTOR = 40;
 // Threads that chafa may use for one frame.
 constexpr int MOST_ENCODER_THREADS = 4;
@@ -127,6 +129,7 @@ struct TerminalScreen final : FrameScreen, KeyboardHooks {
     }
     void before_wait() override;
     void after_wake() override;
+    void key_test() override;
 };
 
 void wake_presenter(const Presenter& p) {
@@ -252,7 +255,19 @@ long present_gap_ms(TerminalScreen& screen) {
     long cost = p.cost_ms;
     pthread_mutex_unlock(&p.lock);
     long gap = cost * LONE_PROCESSOR_FACTOR;
-    return gap > LONE_PROCESSOR_GAP_MS ? gap : LONE_PROCESSOR_GAP_MS;
+    if (gap < PRESENT_GAP_MS) return PRESENT_GAP_MS;
+    return gap < LONGEST_GAP_MS ? gap : LONGEST_GAP_MS;
+}
+
+// Hands the frame over when it changed and the gap since the last frame
+// has passed.
+void hand_off_when_due(TerminalScreen& screen) {
+    if (!screen.graphics || screen.presenter.pending == nullptr || !screen.presenter.running) {
+        return;
+    }
+    if (screen.frame->generation == screen.handed_generation) return;
+    if (now_ms() - screen.last_hand_off_ms < present_gap_ms(screen)) return;
+    hand_off(screen, false);
 }
 
 void start_presenter(TerminalScreen& screen) {
@@ -374,12 +389,9 @@ void TerminalScreen::leave() {
     terminal_restore();
 }
 
-void TerminalScreen::look(const KitFrame& kit_frame) {
-    if (!graphics || presenter.pending == nullptr || !presenter.running) return;
-    if (kit_frame.generation == handed_generation) return;
-    if (now_ms() - last_hand_off_ms < present_gap_ms(*this)) return;
-    hand_off(*this, false);
-}
+void TerminalScreen::look(const KitFrame&) { hand_off_when_due(*this); }
+
+void TerminalScreen::key_test() { hand_off_when_due(*this); }
 
 void TerminalScreen::before_wait() {
     if (!graphics || presenter.pending == nullptr) return;

@@ -164,7 +164,10 @@ int key_read_echo() {
     return source->read(true);
 }
 
-bool key_waiting() { return source->waiting(); }
+bool key_waiting() {
+    if (hooks != nullptr) hooks->key_test();
+    return source->waiting();
+}
 
 void console_put_char(char c) { source->put_char(c); }
 
