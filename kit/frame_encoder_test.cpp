@@ -257,8 +257,9 @@ TEST(FrameEncoder, KittySendsTheCompressedFrameInChunksUnderOneId) {
 TEST(FrameEncoder, SixelsAtThePlacementInThePalettesColours) {
     auto frame = quadrant_frame();
     std::string out = encode(Encoding::SIXELS, *frame, PLACEMENT);
-    // Sixel images are drawn in bands of six pixels: 80 pixels high gives 78.
-    const std::string start = "\x1b[2;3H\x1bP0;1;0q\"1;1;80;78";
+    // Sixel images are 4:3, in whole bands of six pixels: 80 x 80 pixels
+    // of cells hold 80 x 60.
+    const std::string start = "\x1b[2;3H\x1bP0;1;0q\"1;1;80;60";
     ASSERT_EQ(out.compare(0, start.size(), start), 0) << out.substr(0, 40);
     EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
     // Colour registers in per cent: 255 is 100, 85 is 33.

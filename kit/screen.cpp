@@ -24,10 +24,18 @@
 
 namespace {
 
-// The alternate screen, no cursor, no automatic wrap at the last column.
-constexpr char ENTER_BYTES[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-// A black screen, whatever the terminal's own background colour is.
-constexpr char CLEAR_BYTES[] = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
+// The cursor saved, the alternate screen, no cursor, no automatic wrap at
+// the last column. The alternate screen saves the cursor too, but GNU
+// screen (without its altscreen setting) has none: there the picture
+// covers the text, and only the saved cursor brings the text that follows
+// back to its place.
+constexpr char ENTER_BYTES[] =
+    "\x1b"
+    "7\x1b[?1049h\x1b[?25l\x1b[?7l";
+// A black screen, whatever the terminal's own background colour is: the
+// default rendition, a black background (black_background) and a clear.
+constexpr char CLEAR_START[] = "\x1b[0m";
+constexpr char CLEAR_END[] = "\x1b[2J";
 // Synchronized output: the terminal shows a frame only once it is complete.
 constexpr char SYNC_BEGIN[] = "\x1b[?2026h";
 constexpr char SYNC_END[] = "\x1b[?2026l";
@@ -36,10 +44,14 @@ constexpr char SYNC_END[] = "\x1b[?2026l";
 // cleared before it is left: tmux 3.3a, resized while in it, copies its
 // long rows onto the normal screen otherwise.
 constexpr char RESTORE_START[] = "\x18\x1b\\";
-constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
+constexpr char RESTORE_END[] =
+    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l\x1b"
+    "8";
 
-// How long the first entry waits for the terminal's replies.
-constexpr long QUERY_WAIT_MS = 1500;
+// How long the first entry waits for the terminal's replies: every
+// terminal measured answered within 20 ms (VTE 11 to 19 ms); one that
+// answers nothing (Eterm) costs this much before the first picture.
+constexpr long QUERY_WAIT_MS = 100;
 // The least time between two frames while the picture changes, and the
 // longest: a frame is handed over at the next test for a key once this
 // long has passed since the last one, however little changed.
@@ -72,8 +84,11 @@ struct Setup {
     TerminalEnvironment environment;
     TerminalReplies replies;
     Encoding encoding = Encoding::SYMBOLS;
+    ColourDepth depth = ColourDepth::DIRECT;
+    CellSize reported_cell;  // what the replies told of the cell size
     int processors = 1;
     std::string restore;  // the restore bytes for this encoding
+    std::string clear;    // the bytes that clear the screen to black
 };
 
 // What the drawing thread and the presenter share, under lock.
@@ -118,7 +133,9 @@ struct TerminalScreen final : FrameScreen, KeyboardHooks {
 
     TerminalScreen() { keyboard_set_hooks(this); }
 
-    bool available() override { return terminal_fd() >= 0; }
+    bool available() override {
+        return terminal_fd() >= 0 && terminal_shows_pictures(terminal_environment());
+    }
     void enter(const KitFrame& kit_frame) override;
     void leave() override;
     void look(const KitFrame& kit_frame) override;
@@ -145,11 +162,11 @@ void present(TerminalScreen& screen, bool full, bool enter) {
     const Setup& setup = screen.setup;
     Presenter& p = screen.presenter;
     long start = now_ms();
-    if (p.encoder == nullptr) p.encoder = frame_encoder_create(setup.encoding);
+    if (p.encoder == nullptr) p.encoder = frame_encoder_create(setup.encoding, setup.depth);
     if (full) {
         int columns = 0, rows = 0, width = 0, height = 0;
         terminal_window_size(columns, rows, width, height);
-        CellSize cell = cell_size(columns, rows, width, height, setup.replies);
+        CellSize cell = cell_size(columns, rows, width, height, setup.reported_cell);
         bool sixels = setup.encoding == Encoding::SIXELS;
         p.placement = fit_picture(columns, rows, cell, sixels ? setup.replies.sixel_max_width : 0,
                                   sixels ? setup.replies.sixel_max_height : 0);
@@ -160,7 +177,7 @@ void present(TerminalScreen& screen, bool full, bool enter) {
         terminal_allow_frames(true);
         out += ENTER_BYTES;
     }
-    if (full) out += CLEAR_BYTES;
+    if (full) out += setup.clear;
     // A black picture on the screen just cleared black needs no drawing;
     // that saves encoding the empty frame of every entry.
     if (!full || !frame_is_black(*p.shown)) {
@@ -332,6 +349,10 @@ void query_terminal(TerminalScreen& screen) {
     key_collect(0);
     setup.replies = screen.reply_filter.replies;
     setup.encoding = choose_encoding(setup.replies, setup.environment);
+    setup.depth = choose_colour_depth(setup.replies, setup.environment);
+    int columns = 0, rows = 0, width = 0, height = 0;
+    terminal_window_size(columns, rows, width, height);
+    setup.reported_cell = reported_cell_size(setup.replies, columns, rows);
     int threads = setup.processors - 1;
     if (threads > MOST_ENCODER_THREADS) threads = MOST_ENCODER_THREADS;
     chafa_set_n_threads(threads > 1 ? threads : 1);
@@ -373,8 +394,9 @@ void TerminalScreen::enter(const KitFrame& kit_frame) {
     if (!setup.queried) {
         query_terminal(*this);
         make_restore_bytes(setup);
+        setup.clear = std::string(CLEAR_START) + black_background(setup.depth) + CLEAR_END;
     }
-    terminal_write(CLEAR_BYTES, sizeof CLEAR_BYTES - 1);
+    terminal_write(setup.clear.data(), setup.clear.size());
     terminal_allow_frames(true);
     start_presenter(*this);
     hand_off(*this, true);

@@ -157,17 +157,11 @@ void install_handlers() {
     std::atexit(terminal_restore);
 }
 
-bool terminal_addressable() {
-    const char* term = std::getenv("TERM");
-    return !(term != nullptr && std::strcmp(term, "dumb") == 0);
-}
-
 }  // namespace
 
 int terminal_fd() {
     if (tty != -2) return tty;
     tty = -1;
-    if (!terminal_addressable()) return tty;
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return tty;
     if (tcgetattr(fd, &saved_modes) != 0) {

@@ -11,7 +11,8 @@
 
 // Opens the controlling terminal on first use and saves its modes before
 // anything changes them. Returns its descriptor, or -1 when the program has
-// no terminal (or TERM says it cannot be addressed).
+// no terminal. A terminal of any type counts, TERM=dumb too: its keyboard
+// works even where its screen shows no pictures.
 int terminal_fd();
 
 // Whether standard input is the controlling terminal itself, so that the

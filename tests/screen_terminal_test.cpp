@@ -13,13 +13,20 @@
 
 namespace {
 
-const std::string ENTER = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-const std::string QUERY =
-    "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+const std::string ENTER =
+    "\x1b"
+    "7\x1b[?1049h\x1b[?25l\x1b[?7l";
+// What a true-colour terminal is asked, and a terminal that announces the
+// kitty graphics protocol.
+const std::string QUERY = "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[14t\x1b[c";
+const std::string KITTY_QUERY =
+    "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[14t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 const std::string CLEAR = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
 const std::string SYNC_BEGIN = "\x1b[?2026h";
 const std::string SYNC_END = "\x1b[?2026l";
-const std::string RESTORE_END = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
+const std::string RESTORE_END =
+    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l\x1b"
+    "8";
 const std::string RESTORE = "\x18\x1b\\" + RESTORE_END;
 const std::string KITTY_DELETE = "\x1b_Ga=d,d=I,i=6748,q=2\x1b\\";
 
@@ -31,17 +38,20 @@ const std::string SIXEL_TERMINAL = "\x1b[?62;4;22c";
 const char* const QUADRANT_COLOURS[] = {"2;255;85;85m", "2;85;85;255m", "2;85;255;85m",
                                         "2;255;255;85m"};
 
+// The probe on a true-colour terminal of the usual kind; env adds to its
+// environment.
 PtySession start_probe(std::vector<std::string> arguments = {}, unsigned short rows = 24,
-                       unsigned short columns = 80) {
+                       unsigned short columns = 80, std::vector<std::string> env = {}) {
     std::vector<std::string> argv = {SCREEN_PROBE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return pty_start({.argv = argv, .env = {"STY="}, .rows = rows, .columns = columns});
+    env.insert(env.begin(), "COLORTERM=truecolor");
+    return pty_start({.argv = argv, .env = env, .rows = rows, .columns = columns});
 }
 
 // Enters graphics mode and answers the queries with reply.
-void answer_queries(PtySession& s, const std::string& reply) {
+void answer_queries(PtySession& s, const std::string& reply, const std::string& query = QUERY) {
     ASSERT_TRUE(pty_expect(s, ENTER));
-    ASSERT_TRUE(pty_expect(s, QUERY));
+    ASSERT_TRUE(pty_expect(s, query));
     pty_send(s, reply);
     ASSERT_TRUE(pty_expect(s, CLEAR));
 }
@@ -113,8 +123,8 @@ TEST(ScreenTerminal, RepliesAreNeverKeysAndOnlyTheFirstEntryAsks) {
 }
 
 TEST(ScreenTerminal, KittyImagesUnderOneIdDeletedOnLeaving) {
-    PtySession s = start_probe();
-    answer_queries(s, "\x1b_Gi=31;OK\x1b\\" + PLAIN_TERMINAL);
+    PtySession s = start_probe({}, 24, 80, {"KITTY_WINDOW_ID=1"});
+    answer_queries(s, "\x1b_Gi=31;OK\x1b\\" + PLAIN_TERMINAL, KITTY_QUERY);
     ASSERT_NE(wait_for_frame(s, {"\x1b[1;10H\x1b_Ga=T,f=24,o=z,s=640,v=350,c=62,r=23,i=6748,"}),
               "");
     pty_send(s, "k");
@@ -131,16 +141,21 @@ TEST(ScreenTerminal, SixelsWithinTheLimitAndCellSize) {
         unsigned short pixel_width, pixel_height;  // of the 80 x 24 window
         std::string start;                         // where the image goes, and its size
     } cases[] = {
-        // 62 x 23 cells of the assumed 10 x 20 pixels, in bands of 6 rows.
-        {"assumed cells", SIXEL_TERMINAL, 0, 0, "\x1b[1;10H\x1bP0;1;0q\"1;1;620;456"},
+        // 62 x 23 cells of the assumed 10 x 20 pixels (620 x 460): the
+        // image is 4:3 in whole bands of 6 rows, 608 x 456.
+        {"assumed cells", SIXEL_TERMINAL, 0, 0, "\x1b[1;10H\x1bP0;1;0q\"1;1;608;456"},
         // Limited to 400 x 300: 40 x 15 cells, centered.
         {"size limit", "\x1b[?2;0;400;300S" + SIXEL_TERMINAL, 0, 0,
          "\x1b[5;21H\x1bP0;1;0q\"1;1;400;300"},
         // Cells of 8 x 16 from the window size: 62 x 23 cells, 496 x 368.
-        {"window pixels", SIXEL_TERMINAL, 640, 384, "\x1b[1;10H\x1bP0;1;0q\"1;1;496;366"},
+        {"window pixels", SIXEL_TERMINAL, 640, 384, "\x1b[1;10H\x1bP0;1;0q\"1;1;488;366"},
         // Cells of 5 x 10 from the reply: 62 x 23 cells, 310 x 230.
         {"cell size reply", "\x1b[6;10;5t" + SIXEL_TERMINAL, 0, 0,
-         "\x1b[1;10H\x1bP0;1;0q\"1;1;310;228"},
+         "\x1b[1;10H\x1bP0;1;0q\"1;1;304;228"},
+        // Cells of 10 x 19 from the text area of 800 x 460 pixels: 59 x 23
+        // cells from column 11, 590 x 437.
+        {"text area reply", "\x1b[4;460;800t" + SIXEL_TERMINAL, 0, 0,
+         "\x1b[1;11H\x1bP0;1;0q\"1;1;576;432"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +224,8 @@ TEST(ScreenTerminal, CtrlZRestoresAndFgRepaints) {
         // A shell with job control, so that Ctrl-Z really stops the program.
         const std::string script = std::string("set -m; ") + SCREEN_PROBE + arguments +
                                    "; echo \"stopped $?\"; read line; fg; echo \"done $?\"";
-        PtySession s = pty_start({.argv = {"/bin/bash", "-c", script}, .env = {"STY="}});
+        PtySession s =
+            pty_start({.argv = {"/bin/bash", "-c", script}, .env = {"COLORTERM=truecolor"}});
         struct termios before = pty_modes(s);
         answer_queries(s, PLAIN_TERMINAL);
         ASSERT_NE(wait_for_frame(s, {QUADRANT_COLOURS[0]}), "");
