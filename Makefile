@@ -12,21 +12,20 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # CI sets this: every warning is an error there.
 WERROR     ?= OFF
 
-PROGRAMS = iskal showiskal iskal2png
-
 .PHONY: run programs test test-sanitize test-clang build-test build-sanitize build-clang \
         deps deps-test deps-ci format format-check bench clean
 
 run: programs
 	@$(BUILD)/bin/iskal
 
-# The three programs only, quietly: the build's output is shown when it fails.
+# The programs only (the CMake target iskal_programs), quietly: the build's
+# output is shown when it fails.
 programs: deps
 	@mkdir -p $(BUILD)
-	@echo "Building iskal, showiskal and iskal2png in $(BUILD)/ ..."
+	@echo "Building the programs in $(BUILD)/ ..."
 	@flock $(BUILD)/.lock sh -c '\
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >$(BUILD)/build.log 2>&1 && \
-	  cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) >>$(BUILD)/build.log 2>&1' \
+	  cmake --build $(BUILD) -j $(JOBS) --target iskal_programs >>$(BUILD)/build.log 2>&1' \
 	  || { cat $(BUILD)/build.log; echo "The build failed; its output is above and in $(BUILD)/build.log."; exit 1; }
 
 test: build-test

@@ -1,5 +1,8 @@
-# Installs the build in BUILD under the fresh prefix PREFIX, then checks
-# that every program, manual page and sample scene is where it belongs.
+# Installs the build in BUILD under the fresh prefix PREFIX, given only to
+# the install as a user gives --prefix, then checks that every program
+# (PROGRAMS), manual page and sample scene is where it belongs, that the
+# pages name the folders under PREFIX and pass GROFF, and that every link
+# of the installed READMEs leads to an installed file.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(
   COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -10,7 +13,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
 endif()
 
-foreach(program iskal showiskal iskal2png)
+foreach(program ${PROGRAMS})
   if(NOT EXISTS ${PREFIX}/bin/${program} OR IS_DIRECTORY ${PREFIX}/bin/${program})
     message(FATAL_ERROR "bin/${program} was not installed")
   endif()
@@ -20,14 +23,54 @@ foreach(program iskal showiskal iskal2png)
     message(FATAL_ERROR "bin/${program} needs libraries that are not there: ${missing}")
   endif()
 endforeach()
-foreach(page iskal showiskal iskal2png)
-  if(NOT EXISTS ${PREFIX}/share/man/man1/${page}.1)
+foreach(page ${PROGRAMS})
+  set(installed ${PREFIX}/share/man/man1/${page}.1)
+  if(NOT EXISTS ${installed})
     message(FATAL_ERROR "share/man/man1/${page}.1 was not installed")
   endif()
+  file(READ ${installed} text)
+  if(text MATCHES "@[A-Z_]+@|/usr/local")
+    message(FATAL_ERROR "share/man/man1/${page}.1 names no folder of ${PREFIX}: "
+                        "\"${CMAKE_MATCH_0}\"")
+  endif()
+  execute_process(COMMAND ${GROFF} -man -ww -z ${installed}
+    RESULT_VARIABLE result ERROR_VARIABLE warnings)
+  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff on the installed ${page}.1 (status ${result}):\n${warnings}")
+  endif()
 endforeach()
-if(NOT EXISTS ${PREFIX}/share/doc/iskal/README.md)
-  message(FATAL_ERROR "share/doc/iskal/README.md was not installed")
+# The tracer's page names the installed sample scenes.
+file(READ ${PREFIX}/share/man/man1/iskal.1 text)
+string(FIND "${text}" "${PREFIX}/share/iskal/scenes/lights.fld" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "iskal.1 does not name ${PREFIX}/share/iskal/scenes/lights.fld")
 endif()
+
+# Every relative link of the installed READMEs, [text](target) or
+# src="target", leads to a file that was installed.
+foreach(readme share/doc/iskal/README.md share/iskal/scenes/README.md)
+  if(NOT EXISTS ${PREFIX}/${readme})
+    message(FATAL_ERROR "${readme} was not installed")
+  endif()
+  file(READ ${PREFIX}/${readme} text)
+  # Brackets would group the items of a list: "]" becomes ">".
+  string(REPLACE "[" "<" text "${text}")
+  string(REPLACE "]" ">" text "${text}")
+  string(REGEX MATCHALL ">\\([^)]*\\)|src=\"[^\"]*\"" links "${text}")
+  if(links STREQUAL "")
+    message(FATAL_ERROR "${readme} has no links")
+  endif()
+  get_filename_component(folder ${PREFIX}/${readme} DIRECTORY)
+  foreach(link ${links})
+    string(REGEX REPLACE "^(>\\(|src=\")(.*)[)\"]$" "\\2" target "${link}")
+    if(target MATCHES "^[a-z]+:|^#")
+      continue()
+    endif()
+    if(NOT EXISTS ${folder}/${target})
+      message(FATAL_ERROR "${readme} links ${target}, which was not installed")
+    endif()
+  endforeach()
+endforeach()
 
 # Every sample scene, byte for byte, and nothing of the build with it.
 file(GLOB scenes RELATIVE ${SOURCE}/scenes ${SOURCE}/scenes/*.fld)

@@ -88,6 +88,24 @@ bool sync_to_disk(int fd) {
     return errno == EINVAL || errno == EROFS;
 }
 
+// A device, a pipe or a socket: written straight to, under the name that
+// leads to it.
+OutputFileStatus open_direct(const std::string& name, int access, const OutputOptions& options,
+                             OutputFile* file) {
+    file->path = name;
+    if (options.regular_only) {
+        file->error = errno = EINVAL;
+        return OUTPUT_FILE_NOT_REGULAR;
+    }
+    file->kind = OUTPUT_DIRECT;
+    file->fd = open(name.c_str(), access | O_CLOEXEC);
+    if (file->fd < 0) {
+        file->error = errno;
+        return OUTPUT_FILE_CANNOT_OPEN;
+    }
+    return OUTPUT_FILE_OK;
+}
+
 }  // namespace
 
 OutputFileStatus output_file_open(const char* name, const OutputOptions& options,
@@ -100,29 +118,24 @@ OutputFileStatus output_file_open(const char* name, const OutputOptions& options
         return OUTPUT_FILE_OK;
     }
     const int access = options.readable ? O_RDWR : O_WRONLY;
+    // What the name leads to is asked of the system first: a link of /proc
+    // (/dev/stdout, /proc/self/fd/1) reads as "pipe:[...]" and names no
+    // path, though opening it reaches the pipe.
+    struct stat old {};
+    if (stat(name, &old) == 0 && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) {
+        return open_direct(name, access, options, file);
+    }
     if (!follow_links(name, file->path)) {
         file->error = errno;
         return OUTPUT_FILE_CANNOT_OPEN;
     }
-    struct stat old {};
     const bool exists = stat(file->path.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
         file->error = errno = EISDIR;
         return OUTPUT_FILE_CANNOT_OPEN;
     }
-    if (exists && !S_ISREG(old.st_mode)) {
-        if (options.regular_only) {
-            file->error = errno = EINVAL;
-            return OUTPUT_FILE_NOT_REGULAR;
-        }
-        file->kind = OUTPUT_DIRECT;
-        file->fd = open(file->path.c_str(), access | O_CLOEXEC);
-        if (file->fd < 0) {
-            file->error = errno;
-            return OUTPUT_FILE_CANNOT_OPEN;
-        }
-        return OUTPUT_FILE_OK;
-    }
+    // Put there since the first look: still no file to rename over.
+    if (exists && !S_ISREG(old.st_mode)) return open_direct(file->path, access, options, file);
 
     file->kind = OUTPUT_NEW_COPY;
     file->fd = make_temporary(file->path, file->temporary);

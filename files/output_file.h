@@ -10,8 +10,9 @@
 //
 // A symbolic link is followed to the file it names, which is replaced in its
 // own folder in the same way: the link stays a link. What is not a regular
-// file (a device such as /dev/null, a named pipe, a terminal) is written
-// straight to, as it cannot be replaced. Where the writer allows it, a
+// file (a device such as /dev/null, a named pipe, a terminal), itself or at
+// the end of links (/dev/stdout), is written straight to, as it cannot be
+// replaced. Where the writer allows it, a
 // regular file whose folder takes no new file, though the file itself may
 // be written, is cut to length zero and written over in place: the one case
 // where a failure can still cost the old copy.
@@ -49,6 +50,7 @@ struct OutputFile {
     int fd = -1;
     OutputKind kind = OUTPUT_DIRECT;
     std::string path;       // the file that is written: a link's target, not the link
+                            // (a device or a pipe: the name that leads to it)
     std::string temporary;  // OUTPUT_NEW_COPY: the temporary's name, until the commit
     bool committed = false;
     int error = 0;  // errno of the first failure, 0 while there is none

@@ -175,6 +175,25 @@ TEST(OutputFile, WhatIsNoRegularFileIsWrittenStraightTo) {
     EXPECT_EQ(temporaries_in(dir.path()), 0);
 }
 
+// A link whose target names no path, as /dev/stdout's does when standard
+// output is a pipe (/proc/self/fd/1 reads as "pipe:[...]"): the pipe is
+// written through it, and the link stays.
+TEST(OutputFile, ALinkToAPipeOfProcIsWrittenThrough) {
+    TempDir dir;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string link = dir.file("stdout");
+    fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), link);
+    EXPECT_EQ(write_whole(link, "through /proc"), OUTPUT_FILE_OK);
+    close(ends[1]);
+    char got[32] = {};
+    EXPECT_EQ(read(ends[0], got, sizeof got), 13);
+    EXPECT_STREQ(got, "through /proc");
+    close(ends[0]);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(names_in(dir.path()), "stdout ");
+}
+
 TEST(OutputFile, DashIsStandardOutputOnlyWhenAsked) {
     TempDir dir;
     const std::string out = dir.file("out");

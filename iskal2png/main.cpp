@@ -1,11 +1,15 @@
 // iskal2png: converts an image data file of iskal into a PNG.
 //
-//   iskal2png [--screen] DATAFILE PNGFILE
+//   iskal2png [--screen] [--aspect] DATAFILE PNGFILE
 //
 // Without --screen the PNG is the image itself, one pixel for each pixel of
 // the file; with it, the 640 x 350 screen as showiskal shows the file, in
-// the sixteen colours of the display. Exit status 0 when the PNG was
-// written, 1 when it was not, 2 for a command line that is not understood.
+// the sixteen colours of the display. --aspect repeats rows so that either
+// has the 4:3 shape it is seen at. PNGFILE "-" is standard output. Exit
+// status 0 when the PNG was written, 1 when it was not, 2 for a command
+// line that is not understood; SIGINT, SIGTERM and SIGHUP end it by that
+// signal, with no temporary file left.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/output_file.h"
 #include "image_file/image_file.h"
 #include "png/picture.h"
 #include "png/png_file.h"
@@ -23,13 +28,42 @@ constexpr int EXIT_WRITTEN = 0;
 constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr int EXIT_USAGE = 2;
 
-const char USAGE[] = "Usage: iskal2png [--screen] DATAFILE PNGFILE\n";
+const char USAGE[] = "Usage: iskal2png [--screen] [--aspect] DATAFILE PNGFILE\n";
+const char VERSION[] = "iskal2png (iskal) " ISKAL_VERSION "\n";
+
+struct Request {
+    bool screen = false;  // the screen as the viewer shows it, not the image
+    bool aspect = false;  // rows repeated to the 4:3 shape
+    const char* data_name = nullptr;
+    const char* png_name = nullptr;  // "-": standard output
+};
 
 void complain(const char* format, const char* name, int error) {
     std::fprintf(stderr, "iskal2png: ");
     std::fprintf(stderr, format, name);
     if (error != 0) std::fprintf(stderr, ": %s", std::strerror(error));
     std::fprintf(stderr, "\n");
+}
+
+// The temporary PNG goes with the program; the signal then ends it as it
+// would have, so that its caller sees which.
+extern "C" void on_ending_signal(int sig) {
+    output_file_remove_temporaries();
+    raise(sig);  // delivered, with its default action, once this returns
+}
+
+void remove_temporaries_on_signals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        // A signal ignored by whoever started us (nohup) stays ignored.
+        if (old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_ending_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(sig, &sa, nullptr);
+    }
 }
 
 // A note when the file is shorter than its header says: the pixels that are
@@ -58,54 +92,97 @@ bool same_file(const char* a, const char* b) {
            sa.st_ino == sb.st_ino;
 }
 
-int convert(const char* data_name, const char* png_name, bool screen) {
-    if (same_file(data_name, png_name)) {
-        complain("%s would replace the data file it is made from", png_name, 0);
+// The folder in which a new file for path would be made.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void complain_cannot_open(const char* png_name, PngFileStatus status, const PngFile& png,
+                          int error) {
+    if (status == PNG_FILE_CANNOT_CREATE && (error == EACCES || error == EPERM || error == EROFS)) {
+        // The PNG is made as a new file beside the old one: a file that
+        // may be written is of no help in a folder that takes no new file.
+        std::fprintf(stderr, "iskal2png: cannot write %s: its folder %s takes no new file (%s)\n",
+                     png_name, folder_of(png.output.path).c_str(), std::strerror(error));
+        return;
+    }
+    complain("cannot write %s", png_name, error);
+}
+
+int convert(const Request& request) {
+    const bool to_standard_output = std::strcmp(request.png_name, "-") == 0;
+    if (!to_standard_output && same_file(request.data_name, request.png_name)) {
+        complain("%s would replace the data file it is made from", request.png_name, 0);
         return EXIT_NOT_WRITTEN;
     }
     ImageFile* file = nullptr;
     errno = 0;
-    switch (image_file_open(data_name, &file)) {
+    switch (image_file_open(request.data_name, &file)) {
         case IMAGE_FILE_OK:
             break;
         case IMAGE_FILE_BAD_MAGIC:
             complain("%s is not an image data file of iskal (it does not begin with 5C 01)",
-                     data_name, 0);
+                     request.data_name, 0);
             return EXIT_NOT_WRITTEN;
         default:
-            complain("cannot read %s", data_name, errno);
+            complain("cannot read %s", request.data_name, errno);
             return EXIT_NOT_WRITTEN;
     }
-    note_short_file(data_name, file);
-
-    Picture picture;
-    if (screen) {
-        picture = picture_from_screen(file);
-    } else {
-        const int width = image_file_width(file);
-        const int height = image_file_height(file);
-        switch (picture_from_samples(file, &picture)) {
+    note_short_file(request.data_name, file);
+    const int width = image_file_width(file);
+    const int height = image_file_height(file);
+    if (!request.screen) {
+        switch (picture_size_status(width, height)) {
             case PICTURE_OK:
                 break;
             case PICTURE_NO_PIXELS:
                 std::fprintf(stderr, "iskal2png: %s holds an image of %d x %d pixels: no picture\n",
-                             data_name, width, height);
+                             request.data_name, width, height);
                 image_file_close(file);
                 return EXIT_NOT_WRITTEN;
             case PICTURE_TOO_LARGE:
                 std::fprintf(stderr,
                              "iskal2png: %s holds an image of %d x %d pixels, more than %ld in "
                              "all\n",
-                             data_name, width, height, PICTURE_MAX_PIXELS);
+                             request.data_name, width, height, PICTURE_MAX_PIXELS);
                 image_file_close(file);
                 return EXIT_NOT_WRITTEN;
         }
     }
+
+    // The PNG's name is tried before the pixels are read.
+    OutputOptions options;
+    options.dash_is_standard_output = true;
+    PngFile png;
+    errno = 0;
+    const PngFileStatus opened = png_file_open(request.png_name, options, &png);
+    if (opened != PNG_FILE_OK) {
+        complain_cannot_open(request.png_name, opened, png, errno);
+        image_file_close(file);
+        return EXIT_NOT_WRITTEN;
+    }
+    Picture picture;
+    if (request.screen) {
+        picture = picture_from_screen(file);
+    } else {
+        picture_from_samples(file, &picture);
+    }
     image_file_close(file);
+    if (request.aspect) picture = picture_at_four_thirds(picture);
 
     errno = 0;
-    if (save_png(png_name, picture) != PNG_FILE_OK) {
-        complain("cannot write %s", png_name, errno);
+    PngFileStatus status = png_file_write(png, picture);
+    const int error = errno;
+    const PngFileStatus closed = png_file_close(png);
+    if (status == PNG_FILE_OK && closed != PNG_FILE_OK) {
+        status = closed;
+    } else {
+        errno = error;
+    }
+    if (status != PNG_FILE_OK) {
+        complain("cannot write %s", request.png_name, errno);
         return EXIT_NOT_WRITTEN;
     }
     return EXIT_WRITTEN;
@@ -114,20 +191,35 @@ int convert(const char* data_name, const char* png_name, bool screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool screen = false;
+    Request request;
     const char* names[2] = {nullptr, nullptr};
     int named = 0;
+    bool options_end = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(USAGE, stdout);
-            return EXIT_WRITTEN;
-        }
-        if (arg == "--screen" && !screen) {
-            screen = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            named = -1;  // an option that is not ours
-            break;
+        if (!options_end && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--help") {
+                std::fputs(USAGE, stdout);
+                return EXIT_WRITTEN;
+            }
+            if (arg == "--version") {
+                std::fputs(VERSION, stdout);
+                return EXIT_WRITTEN;
+            }
+            if (arg == "--") {
+                options_end = true;
+            } else if (arg == "--screen" && !request.screen) {
+                request.screen = true;
+            } else if (arg == "--aspect" && !request.aspect) {
+                request.aspect = true;
+            } else if (arg == "--screen" || arg == "--aspect") {
+                named = -1;  // given twice
+                break;
+            } else {
+                std::fprintf(stderr, "iskal2png: unknown option %s\n", argv[i]);
+                std::fputs(USAGE, stderr);
+                return EXIT_USAGE;
+            }
         } else if (named < 2) {
             names[named++] = argv[i];
         } else {
@@ -139,5 +231,8 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
-    return convert(names[0], names[1], screen);
+    request.data_name = names[0];
+    request.png_name = names[1];
+    remove_temporaries_on_signals();
+    return convert(request);
 }

@@ -1,5 +1,7 @@
 #include "png/picture.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 
 #include "display/display.h"
@@ -20,11 +22,17 @@ uint8_t sample_byte(int16_t sample) { return static_cast<uint8_t>(sample < 0 ? 0
 
 }  // namespace
 
+PictureStatus picture_size_status(int width, int height) {
+    if (width <= 0 || height <= 0) return PICTURE_NO_PIXELS;
+    if (static_cast<long>(width) * height > PICTURE_MAX_PIXELS) return PICTURE_TOO_LARGE;
+    return PICTURE_OK;
+}
+
 PictureStatus picture_from_samples(ImageFile* file, Picture* picture) {
     const int width = image_file_width(file);
     const int height = image_file_height(file);
-    if (width <= 0 || height <= 0) return PICTURE_NO_PIXELS;
-    if (static_cast<long>(width) * height > PICTURE_MAX_PIXELS) return PICTURE_TOO_LARGE;
+    const PictureStatus status = picture_size_status(width, height);
+    if (status != PICTURE_OK) return status;
     picture->width = width;
     picture->height = height;
     picture->rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
@@ -59,4 +67,18 @@ Picture picture_from_screen(ImageFile* file) {
     picture.rgb.resize(static_cast<std::size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT * 3);
     frame_rgb(screen->frame, 3, picture.rgb.data());
     return picture;
+}
+
+Picture picture_at_four_thirds(const Picture& picture) {
+    Picture tall;
+    tall.width = picture.width;
+    tall.height = (picture.height * 48 + 34) / 35;
+    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
+    tall.rgb.resize(row_bytes * tall.height);
+    for (int y = 0; y < tall.height; ++y) {
+        const int from = y * 35 / 48;
+        std::copy_n(picture.rgb.begin() + static_cast<std::ptrdiff_t>(row_bytes * from), row_bytes,
+                    tall.rgb.begin() + static_cast<std::ptrdiff_t>(row_bytes * y));
+    }
+    return tall;
 }

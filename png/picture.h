@@ -26,6 +26,9 @@ enum PictureStatus {
     PICTURE_TOO_LARGE,  // more than PICTURE_MAX_PIXELS
 };
 
+// Whether an image of width x height pixels makes a picture of its samples.
+PictureStatus picture_size_status(int width, int height);
+
 // The header's width x height pixels, read from where the reader stands (the
 // first sample), one image pixel per picture pixel. A sample past the end of
 // the file (-1) shows as 0: a short file's missing pixels are black.
@@ -36,3 +39,12 @@ PictureStatus picture_from_samples(ImageFile* file, Picture* picture);
 // loads. Samples past the end of the file show as level 0, black; screen
 // pixels that no cell covers stay black.
 Picture picture_from_screen(ImageFile* file);
+
+// The picture at the shape it is seen in. The screen shows its 640 x 350
+// pixels (and the image its 320 x 175) at 4:3, so each pixel is 48/35 times
+// as high as it is wide; here every 35 rows become 48 by writing 13 of them
+// twice. Row y of the result, counted from the top, is row 35y/48 (rounded
+// down) of the picture, so the colours stay exactly the picture's: 350
+// rows become 480 and 175 become 240; a height that is no multiple of 35
+// is rounded up.
+Picture picture_at_four_thirds(const Picture& picture);

@@ -150,4 +150,64 @@ TEST(PictureFromScreen, AFileWithoutPixelsIsBlack) {
     EXPECT_EQ(picture.rgb, std::vector<uint8_t>(640 * 350 * 3, 0));
 }
 
+// A picture 2 pixels wide whose row r, from the top, tells r in both its
+// pixels: red r / 256, green r % 256, blue 0.
+Picture numbered_rows(int height) {
+    Picture p;
+    p.width = 2;
+    p.height = height;
+    for (int r = 0; r < height; ++r) {
+        const auto high = static_cast<uint8_t>(r / 256);
+        const auto low = static_cast<uint8_t>(r % 256);
+        p.rgb.insert(p.rgb.end(), {high, low, 0, high, low, 0});
+    }
+    return p;
+}
+
+// The rows of a 4:3 picture as the numbers of the rows they repeat.
+std::vector<int> source_rows(const Picture& p) {
+    std::vector<int> rows;
+    for (int y = 0; y < p.height; ++y) {
+        const uint8_t* row = p.rgb.data() + static_cast<std::size_t>(y) * p.width * 3;
+        EXPECT_EQ(hex(p, 0, y), hex(p, 1, y)) << y;
+        EXPECT_EQ(row[2], 0) << y;
+        rows.push_back(row[0] * 256 + row[1]);
+    }
+    return rows;
+}
+
+TEST(PictureAtFourThirds, EveryThirtyFiveRowsBecomeFortyEight) {
+    // Of each 35 rows from the top, 0, 2, 5, 8, 10, 13, 16, 18, 21, 24, 26,
+    // 29 and 32 are written twice.
+    const std::vector<int> block = {0,  0,  1,  2,  2,  3,  4,  5,  5,  6,  7,  8,  8,  9,  10, 10,
+                                    11, 12, 13, 13, 14, 15, 16, 16, 17, 18, 18, 19, 20, 21, 21, 22,
+                                    23, 24, 24, 25, 26, 26, 27, 28, 29, 29, 30, 31, 32, 32, 33, 34};
+    std::vector<int> two_blocks = block;
+    for (int r : block) two_blocks.push_back(r + 35);
+
+    const Picture tall = picture_at_four_thirds(numbered_rows(70));
+    EXPECT_EQ(tall.width, 2);
+    ASSERT_EQ(tall.height, 96);
+    EXPECT_EQ(source_rows(tall), two_blocks);
+}
+
+TEST(PictureAtFourThirds, HeightsRoundUp) {
+    const struct {
+        int height, tall;
+    } cases[] = {{1, 2}, {34, 47}, {35, 48}, {36, 50}, {175, 240}, {350, 480}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        const Picture tall = picture_at_four_thirds(numbered_rows(c.height));
+        ASSERT_EQ(tall.height, c.tall);
+        const std::vector<int> rows = source_rows(tall);
+        // Every row is there, in order, the last one last.
+        EXPECT_EQ(rows.front(), 0);
+        EXPECT_EQ(rows.back(), c.height - 1);
+        for (std::size_t y = 1; y < rows.size(); ++y) {
+            EXPECT_LE(rows[y] - rows[y - 1], 1) << y;
+            EXPECT_GE(rows[y] - rows[y - 1], 0) << y;
+        }
+    }
+}
+
 }  // namespace

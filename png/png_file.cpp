@@ -1,49 +1,40 @@
 #include "png/png_file.h"
 
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
-namespace {
-
-// The temporary name: a hidden name beside the target, made unique by
-// mkstemp.
-std::string temporary_template(const char* name) {
-    const std::string target = name;
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "." + base + ".XXXXXX";
+PngFileStatus png_file_open(const char* name, const OutputOptions& options, PngFile* file) {
+    switch (output_file_open(name, options, &file->output)) {
+        case OUTPUT_FILE_OK:
+            return PNG_FILE_OK;
+        case OUTPUT_FILE_CANNOT_OPEN:
+            // A folder of that name cannot be replaced by a file.
+            if (errno == EISDIR) return PNG_FILE_WRITE_FAILED;
+            return file->output.kind == OUTPUT_NEW_COPY ? PNG_FILE_CANNOT_CREATE
+                                                        : PNG_FILE_CANNOT_OPEN;
+        case OUTPUT_FILE_NOT_REGULAR:
+            return PNG_FILE_CANNOT_OPEN;
+        case OUTPUT_FILE_WRITE_FAILED:
+            break;
+    }
+    return PNG_FILE_WRITE_FAILED;
 }
 
-// mkstemp makes the file readable by its owner only; a PNG gets the
-// permissions that any new file of the user's gets.
-void give_usual_permissions(int fd) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-}
-
-}  // namespace
-
-PngFileStatus save_png(const char* name, const Picture& picture) {
-    std::string temporary = temporary_template(name);
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return PNG_FILE_CANNOT_CREATE;
-    give_usual_permissions(fd);
-    std::FILE* stream = fdopen(fd, "wb");
+PngFileStatus png_file_write(PngFile& file, const Picture& picture) {
+    // libpng writes to a stream of its own, on a second descriptor of the
+    // file; the file's descriptor stays for the commit.
+    const int fd = dup(file.output.fd);
+    std::FILE* stream = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (stream == nullptr) {
         const int error = errno;
-        close(fd);
-        unlink(temporary.c_str());
+        if (fd >= 0) close(fd);
+        output_file_close(file.output);
         errno = error;
-        return PNG_FILE_CANNOT_CREATE;
+        return PNG_FILE_WRITE_FAILED;
     }
 
     png_image image;
@@ -59,22 +50,42 @@ PngFileStatus save_png(const char* name, const Picture& picture) {
     int error = errno;
     png_image_free(&image);
     // Buffered bytes that do not fit on the disk show up here at the latest.
-    if (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0) {
-        if (written) error = errno;
+    if (std::fflush(stream) != 0 && written) {
+        error = errno;
         written = false;
     }
     if (std::fclose(stream) != 0 && written) {
         error = errno;
         written = false;
     }
-    if (written && std::rename(temporary.c_str(), name) != 0) {
-        error = errno;
+    if (written && output_file_commit(file.output) != OUTPUT_FILE_OK) {
+        error = file.output.error;
         written = false;
     }
     if (!written) {
-        unlink(temporary.c_str());
+        output_file_close(file.output);  // an uncommitted new copy goes with it
         errno = error;
         return PNG_FILE_WRITE_FAILED;
     }
     return PNG_FILE_OK;
+}
+
+PngFileStatus png_file_close(PngFile& file) {
+    if (output_file_close(file.output) == OUTPUT_FILE_OK) return PNG_FILE_OK;
+    errno = file.output.error;
+    return PNG_FILE_WRITE_FAILED;
+}
+
+PngFileStatus save_png(const char* name, const Picture& picture) {
+    PngFile file;
+    PngFileStatus status = png_file_open(name, {}, &file);
+    if (status != PNG_FILE_OK) return status;
+    status = png_file_write(file, picture);
+    const int error = errno;
+    const PngFileStatus closed = png_file_close(file);
+    if (status != PNG_FILE_OK) {
+        errno = error;
+        return status;
+    }
+    return closed;
 }

@@ -12,3 +12,8 @@
 // root, or the folder allows no devices), the machine's /dev/full, which
 // such a test cannot harm.
 std::string full_device(const TempDir& dir);
+
+// A device that takes every write and keeps nothing: a node with the
+// numbers of /dev/null (1, 3), made in dir as "null"; where none can be
+// made, the machine's /dev/null, as for full_device.
+std::string null_device(const TempDir& dir);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/byte_file.h"
+
 namespace {
 
 TEST(FullDevice, TakesTheWriteAndFailsTheFlush) {
@@ -24,6 +26,20 @@ TEST(FullDevice, TakesTheWriteAndFailsTheFlush) {
     EXPECT_NE(std::fflush(f), 0);
     EXPECT_EQ(errno, ENOSPC);
     std::fclose(f);
+}
+
+TEST(NullDevice, TakesEveryWriteAndKeepsNothing) {
+    const TempDir dir;
+    const std::string null = null_device(dir);
+    if (geteuid() == 0) {
+        EXPECT_EQ(null, dir.file("null"));
+    }
+    std::FILE* f = std::fopen(null.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(std::fputs("bytes", f), 0);
+    EXPECT_EQ(std::fflush(f), 0);
+    std::fclose(f);
+    EXPECT_EQ(read_bytes(null).size(), 0u);
 }
 
 }  // namespace

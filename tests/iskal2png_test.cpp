@@ -1,19 +1,30 @@
 // The iskal2png program: its command line, messages, exit status and the
 // PNGs it writes, read back with libpng.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "field/field.h"
 #include "image_file/image_file.h"
 #include "testing/byte_file.h"
+#include "testing/devices.h"
+#include "testing/image_bytes.h"
 #include "testing/no_terminal.h"
+#include "testing/pty_session.h"
 #include "testing/read_png.h"
 #include "testing/temp_dir.h"
 
@@ -21,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string USAGE = "Usage: iskal2png [--screen] DATAFILE PNGFILE\n";
+const std::string USAGE = "Usage: iskal2png [--screen] [--aspect] DATAFILE PNGFILE\n";
 
 struct Outcome {
     int status = -1;  // the exit status, or -1 when the program did not exit
@@ -100,7 +111,8 @@ TEST(Iskal2png, CommandLinesItDoesNotTake) {
         {"--screen"},
         {"--screen", "a.dat"},
         {"--screen", "--screen", "a.dat", "b.png"},
-        {"--size", "a.dat", "b.png"},
+        {"--aspect", "--aspect", "a.dat", "b.png"},
+        {"--", "a.dat"},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -114,6 +126,45 @@ TEST(Iskal2png, CommandLinesItDoesNotTake) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, USAGE);
+}
+
+TEST(Iskal2png, AnUnknownOptionIsNamed) {
+    const struct {
+        std::vector<std::string> args;
+        const char* option;
+    } cases[] = {
+        {{"--size", "a.dat", "b.png"}, "--size"},
+        {{"a.dat", "-x", "b.png"}, "-x"},
+        {{"--screen", "a.dat", "b.png", "--Screen"}, "--Screen"},
+        {{"--versions"}, "--versions"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("iskal2png: unknown option ") + c.option + "\n" + USAGE);
+    }
+}
+
+TEST(Iskal2png, TellsItsVersion) {
+    const Outcome r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "iskal2png (iskal) 0.60\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// After "--" a name that begins with "-" is a name; "-" alone is always one.
+TEST(Iskal2png, NamesAfterTheEndOfOptions) {
+    TempDir dir;
+    fs::rename(traced_image(dir), dir.file("-traced.dat"));
+    const ChildRun r = in_child_without_terminal([&dir] {
+        if (chdir(dir.path().c_str()) != 0) return 126;
+        execl(ISKAL2PNG, ISKAL2PNG, "--screen", "--", "-traced.dat", "-screen.png", nullptr);
+        return 127;
+    });
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status << r.err;
+    EXPECT_EQ(read_png(dir.file("-screen.png")).width, 640);
 }
 
 TEST(Iskal2png, AMissingFile) {
@@ -207,6 +258,281 @@ TEST(Iskal2png, NeverReplacesItsOwnDataFile) {
     EXPECT_EQ(r.err, "iskal2png: " + dir.path() +
                          "/./traced.dat would replace the data file it is made from\n");
     EXPECT_EQ(read_text(data), before);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The PNG of traced_image() as a new file gets it: what every other kind of
+// output must receive byte for byte.
+std::vector<uint8_t> traced_png(const TempDir& dir, const std::string& data) {
+    const std::string png = dir.file("reference.png");
+    EXPECT_EQ(run({data, png}).status, 0);
+    const std::vector<uint8_t> bytes = read_bytes(png);
+    fs::remove(png);
+    return bytes;
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+// An older PNG is replaced, not written over: a second link to it keeps the
+// old bytes.
+TEST(Iskal2pngOutput, ARegularFileIsReplacedWhole) {
+    TempDir dir;
+    const std::string data = traced_image(dir);
+    const std::vector<uint8_t> expected = traced_png(dir, data);
+    write_text(dir.file("old.png"), "the old copy");
+    fs::create_hard_link(dir.file("old.png"), dir.file("second-link"));
+    const Outcome r = run({data, dir.file("old.png")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_bytes(dir.file("old.png")), expected);
+    EXPECT_EQ(read_text(dir.file("second-link")), "the old copy");
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"old.png", "second-link", "traced.dat"}));
+}
+
+// A link is written through to its target, in another folder, and stays a
+// link.
+TEST(Iskal2pngOutput, ALinkIsWrittenThrough) {
+    TempDir dir;
+    const std::string data = traced_image(dir);
+    const std::vector<uint8_t> expected = traced_png(dir, data);
+    fs::create_directory(dir.file("pictures"));
+    write_text(dir.file("pictures/real.png"), "");
+    fs::create_symlink("pictures/real.png", dir.file("link.png"));
+    const Outcome r = run({data, dir.file("link.png")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.png")));
+    EXPECT_EQ(read_bytes(dir.file("pictures/real.png")), expected);
+    EXPECT_EQ(names_in(dir.file("pictures")), std::vector<std::string>{"real.png"});
+}
+
+// "-" is standard output, and so is a link to it such as /dev/stdout (made
+// here in the test's folder): the PNG is streamed there, and the link stays.
+TEST(Iskal2pngOutput, StandardOutputGetsThePng) {
+    TempDir dir;
+    const std::string data = traced_image(dir);
+    const std::vector<uint8_t> expected = traced_png(dir, data);
+    fs::create_symlink("/proc/self/fd/1", dir.file("stdout"));
+    for (const std::string& name : {std::string("-"), dir.file("stdout")}) {
+        SCOPED_TRACE(name);
+        const Outcome r = run({data, name});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(bytes_of(r.out), expected);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.file("stdout")));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"stdout", "traced.dat"}));
+}
+
+// A named pipe gets the PNG streamed to its reader, and stays a pipe.
+TEST(Iskal2pngOutput, APipeGetsThePngStreamed) {
+    TempDir dir;
+    const std::string data = traced_image(dir);
+    const std::vector<uint8_t> expected = traced_png(dir, data);
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Open before the writer, so that neither side waits for the other.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PtySession s = pty_start({.argv = {ISKAL2PNG, data, pipe}});
+    ASSERT_GT(s.pid, 0);
+    std::vector<uint8_t> got;
+    for (;;) {
+        struct pollfd p = {reader, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) break;  // a writer that never came
+        uint8_t buffer[65536];
+        const ssize_t n = read(reader, buffer, sizeof buffer);
+        if (n < 0 && errno == EAGAIN) continue;
+        if (n <= 0) break;
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    close(reader);
+    const int status = pty_wait(s);
+    pty_close(s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"pipe", "traced.dat"}));
+}
+
+// A device is written to and never replaced: one that takes every byte, and
+// one that fails every flush for want of space (nodes of the test's own).
+TEST(Iskal2pngOutput, ADeviceIsWrittenToAndStays) {
+    TempDir dir;
+    const std::string data = traced_image(dir);
+    const std::string null = null_device(dir);
+    Outcome r = run({"--screen", data, null});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_character_file(null));
+
+    const std::string full = full_device(dir);
+    r = run({data, full});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "iskal2png: cannot write " + full + ": No space left on device\n");
+    EXPECT_TRUE(fs::is_character_file(full));
+    for (const std::string& name : names_in(dir.path())) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(name[0], '.');  // no temporary
+    }
+}
+
+// A folder that takes no new file: refused with the reason, though the old
+// PNG itself may be written, and nothing there changes. Root may write
+// anywhere, so the program runs as another user.
+TEST(Iskal2pngOutput, AFolderThatTakesNoNewFileIsRefused) {
+    TempDir dir;
+    const std::string data = traced_image(dir);
+    const std::string folder = dir.file("closed");
+    fs::create_directory(folder);
+    const std::string old = folder + "/old.png";
+    write_text(old, "the old copy");
+    chmod(old.c_str(), 0666);
+    chmod(data.c_str(), 0644);
+    chmod(dir.path().c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    const ChildRun r = in_child_without_terminal([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 126;
+        execl(ISKAL2PNG, ISKAL2PNG, data.c_str(), old.c_str(), nullptr);
+        return 127;
+    });
+    chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) << r.status;
+    EXPECT_EQ(r.err, "iskal2png: cannot write " + old + ": its folder " + folder +
+                         " takes no new file (Permission denied)\n");
+    EXPECT_EQ(read_text(old), "the old copy");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"old.png"});
+}
+
+// A conversion ended by a signal removes its temporary, leaves the old PNG,
+// and ends by that signal. The data file is a pipe that gives its header
+// and then nothing, so the program waits in the middle of its work.
+TEST(Iskal2pngOutput, ASignalRemovesTheTemporary) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir dir;
+        const std::string data = dir.file("data.pipe");
+        ASSERT_EQ(mkfifo(data.c_str(), 0600), 0);
+        fs::create_directory(dir.file("out"));
+        const std::string old = dir.file("out/old.png");
+        write_text(old, "the old copy");
+        PtySession s = pty_start({.argv = {ISKAL2PNG, data, old}});
+        ASSERT_GT(s.pid, 0);
+        const int writer = open(data.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const std::vector<uint8_t> header = image_file_bytes(320, 175, {});
+        ASSERT_EQ(write(writer, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+        // The temporary appears once the header is read.
+        bool temporary = false;
+        for (int i = 0; i < 1000 && !temporary; ++i) {
+            temporary = names_in(dir.file("out")).size() == 2;
+            if (!temporary) usleep(10000);
+        }
+        EXPECT_TRUE(temporary);
+        kill(s.pid, sig);
+        const int status = pty_wait(s);
+        pty_close(s);
+        close(writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(names_in(dir.file("out")), std::vector<std::string>{"old.png"});
+        EXPECT_EQ(read_text(old), "the old copy");
+    }
+}
+
+// A picture of many colours: each pixel's red follows its column, its green
+// its row and its blue both, so the screen shows every colour a cell can have.
+std::string colourful_image(const TempDir& dir) {
+    std::vector<uint8_t> samples;
+    for (int y = 0; y < 175; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            samples.push_back(static_cast<uint8_t>(x * 255 / 319));
+            samples.push_back(static_cast<uint8_t>(y * 255 / 174));
+            samples.push_back(static_cast<uint8_t>((x + y) % 256));
+        }
+    }
+    const std::string name = dir.file("colourful.dat");
+    write_bytes(name, image_file_bytes(320, 175, samples));
+    return name;
+}
+
+// Row y of a picture, as bytes.
+std::vector<uint8_t> row_of(const PngPixels& p, int y) {
+    const auto start = p.rgb.begin() + static_cast<std::ptrdiff_t>(y) * p.width * 3;
+    return {start, start + p.width * 3};
+}
+
+// At 4:3, row y of the PNG (from the top) is row 35y/48 of the picture: the
+// image's 175 rows become 240 and the screen's 350 become 480, each row
+// once or twice, every colour as it was.
+TEST(Iskal2png, AspectRepeatsRowsToFourThirds) {
+    TempDir dir;
+    const std::string data = colourful_image(dir);
+    const struct {
+        bool screen;
+        int width, height, tall;
+    } cases[] = {{false, 320, 175, 240}, {true, 640, 350, 480}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen ? "screen" : "image");
+        std::vector<std::string> flat = {data, dir.file("flat.png")};
+        std::vector<std::string> tall = {"--aspect", data, dir.file("tall.png")};
+        if (c.screen) {
+            flat.insert(flat.begin(), "--screen");
+            tall.insert(tall.begin() + 1, "--screen");
+        }
+        ASSERT_EQ(run(flat).status, 0);
+        const Outcome r = run(tall);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        const PngPixels f = read_png(dir.file("flat.png"));
+        const PngPixels t = read_png(dir.file("tall.png"));
+        ASSERT_TRUE(f.ok && t.ok);
+        ASSERT_EQ(f.width, c.width);
+        ASSERT_EQ(f.height, c.height);
+        ASSERT_EQ(t.width, c.width);
+        ASSERT_EQ(t.height, c.tall);
+        for (int y = 0; y < t.height; ++y) {
+            ASSERT_EQ(row_of(t, y), row_of(f, y * 35 / 48)) << "row " << y;
+        }
+    }
+    // The screen at 4:3 shows the palette's colours and no other: all but
+    // dark grey (colour 8), which no cell draws, since a bright sub-pixel
+    // always has its channel's colour too.
+    const PngPixels t = read_png(dir.file("tall.png"));
+    std::set<std::string> colours;
+    for (int y = 0; y < t.height; ++y) {
+        for (int x = 0; x < t.width; ++x) colours.insert(t.at(x, y));
+    }
+    EXPECT_EQ(colours, (std::set<std::string>{"000000", "0000AA", "00AA00", "00AAAA", "AA0000",
+                                              "AA00AA", "AAAA00", "AAAAAA", "5555FF", "55FF55",
+                                              "55FFFF", "FF5555", "FF55FF", "FFFF55", "FFFFFF"}));
+}
+
+// The known picture of traced_image() at 4:3: the top row (the image's row
+// 174, white at the left) is written twice, the bottom row (row 0, red and
+// green at its ends) once.
+TEST(Iskal2png, AspectOnAKnownPicture) {
+    TempDir dir;
+    const std::string png = dir.file("tall.png");
+    const Outcome r = run({"--aspect", traced_image(dir), png});
+    EXPECT_EQ(r.status, 0);
+    const PngPixels p = read_png(png);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.width, 320);
+    EXPECT_EQ(p.height, 240);
+    EXPECT_EQ(p.at(0, 0), "FFFFFF");
+    EXPECT_EQ(p.at(0, 1), "FFFFFF");
+    EXPECT_EQ(p.at(0, 2), "000000");
+    EXPECT_EQ(p.at(0, 238), "000000");
+    EXPECT_EQ(p.at(0, 239), "FF0000");
+    EXPECT_EQ(p.at(319, 239), "00C800");
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ const std::string ZERO_SPHERE_LISTING =
     "Luminance 0 Red, 0 Green, 0 Blue\n"
     "\n";
 
+const std::string ZERO_PLANE_LISTING =
+    "Plane. Normal(0.000000, 0.000000, 0.000000)\n"
+    "        Point(0.000000, 0.000000, 0.000000)\n"
+    "Diffusion 0% Red, 0% Green, 0% Blue\n"
+    "Reflectivity 0% Red, 0% Green, 0% Blue\n"
+    "Luminance 0 Red, 0 Green, 0 Blue\n"
+    "\n";
+
 std::set<std::string> files_in(const std::string& dir) {
     std::set<std::string> names;
     DIR* d = opendir(dir.c_str());
@@ -144,6 +152,11 @@ TEST(FieldEditor, EntryAndListing) {
         {"letters at the center prompt", "abc 1 2 3\n", "slwx",
          output_turn(0) + SPHERE_PROMPTS + output_turn(1) + ZERO_SPHERE_LISTING + output_turn(1) +
              "Filename? 1 objects written to abc.\n" + output_turn(1)},
+        // A comma is no white space: "0, 1, 0" gives 0 and stops at the
+        // comma, which a file name prompt then takes as the name ",".
+        {"commas at the normal prompt", "0, 1, 0\n0 -1100 0\n90 90 90\n0 0 0\n0 0 0\n", "plwx",
+         output_turn(0) + PLANE_PROMPTS + output_turn(1) + ZERO_PLANE_LISTING + output_turn(1) +
+             "Filename? 1 objects written to ,.\n" + output_turn(1)},
         {"end of input completes every command; keys in capitals", "", "SPWRX",
          output_turn(0) + SPHERE_PROMPTS + output_turn(1) + PLANE_PROMPTS + output_turn(2) +
              "Filename? Couldn't open file.\n" + output_turn(2) +

@@ -101,6 +101,14 @@ TEST(TracerStart, WithoutTerminalEndsAtOnce) {
     std::string tail = DISPLAY_QUESTION + "\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    // The banner before it, and nothing else: no MetaWindows lines, no
+    // message on standard error, and status 0, as after a refusal.
+    EXPECT_EQ(text.rfind(TRACER_BANNER_FIRST_LINE, 0), 0u);
+    const std::string end = COPROCESSOR_NOTICE + tail;
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }
 
 }  // namespace

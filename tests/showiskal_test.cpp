@@ -223,6 +223,7 @@ TEST_F(ViewerProgram, WithoutTerminalEndsAtOnce) {
     ASSERT_NE(run.status, -1) << "no child started";
     EXPECT_TRUE(exited_with(run.status, 3)) << run.status;
     EXPECT_EQ(run.out, DISPLAY_QUESTION + "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 }  // namespace
