@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -181,11 +180,12 @@ int terminal_fd() {
 bool terminal_is_standard_input() {
     static int answer = -1;  // -1: not looked at yet
     if (answer < 0) {
-        struct stat in {
-        }, terminal{};
-        answer = terminal_fd() >= 0 && isatty(STDIN_FILENO) && fstat(STDIN_FILENO, &in) == 0 &&
-                 fstat(tty, &terminal) == 0 && S_ISCHR(in.st_mode) &&
-                 in.st_rdev == terminal.st_rdev;
+        // The descriptor of /dev/tty names that device, not the terminal
+        // behind it; a terminal is the controlling terminal of one session
+        // only, so the session tells.
+        pid_t session = getsid(0);
+        answer = terminal_fd() >= 0 && isatty(STDIN_FILENO) && session > 0 &&
+                 tcgetsid(STDIN_FILENO) == session;
     }
     return answer == 1;
 }
