@@ -47,6 +47,39 @@ bool same_size(const Placement& a, const Placement& b) {
            a.pixel_height == b.pixel_height;
 }
 
+// The terminal's sixteen colours as chafa knows them, in the terminal's
+// order (black, red, green, yellow, blue, magenta, cyan, white, then the
+// bright ones). A pixel handed to chafa in one of these is matched to that
+// colour and no other.
+constexpr uint8_t TERMINAL_COLOURS[16][3] = {
+    {0x00, 0x00, 0x00}, {0x80, 0x00, 0x00}, {0x00, 0x70, 0x00}, {0x70, 0x70, 0x00},
+    {0x00, 0x00, 0x70}, {0x70, 0x00, 0x70}, {0x00, 0x70, 0x70}, {0xC0, 0xC0, 0xC0},
+    {0x40, 0x40, 0x40}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
+    {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
+
+bool sixteen_colours(ColourDepth depth) {
+    return depth == ColourDepth::INDEXED_16 || depth == ColourDepth::CONSOLE;
+}
+
+// The frame's pixels as RGBA in the terminal's colour of each palette
+// colour's name.
+void frame_terminal_colours(const KitFrame& frame, uint8_t* out) {
+    uint8_t colours[KIT_PALETTE_SIZE][4];
+    for (int i = 0; i < KIT_PALETTE_SIZE; ++i) {
+        const uint8_t* c = TERMINAL_COLOURS[ega_colour_name(frame.palette[i])];
+        colours[i][0] = c[0];
+        colours[i][1] = c[1];
+        colours[i][2] = c[2];
+        colours[i][3] = 255;
+    }
+    for (const auto& row : frame.pixels) {
+        for (uint8_t index : row) {
+            std::memcpy(out, colours[index & 0x0F], 4);
+            out += 4;
+        }
+    }
+}
+
 ChafaCanvasMode canvas_mode(const FrameEncoder* e) {
     if (e->encoding != Encoding::SYMBOLS) return CHAFA_CANVAS_MODE_TRUECOLOR;
     switch (e->depth) {
@@ -120,7 +153,9 @@ void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p,
         e->canvas_placement = p;
     }
     int width = FRAME_WIDTH, height = FRAME_HEIGHT;
-    if (e->encoding == Encoding::SYMBOLS) {
+    if (e->encoding == Encoding::SYMBOLS && sixteen_colours(e->depth)) {
+        frame_terminal_colours(frame, e->pixels.data());
+    } else if (e->encoding == Encoding::SYMBOLS) {
         frame_rgb(frame, 4, e->pixels.data());
     } else {
         // Pixel images get the frame at their own size, scaled to the
@@ -187,6 +222,36 @@ bool frame_is_black(const KitFrame& frame) {
         }
     }
     return true;
+}
+
+int ega_colour_name(uint16_t value) {
+    value &= 0x3F;
+    // The screen's sixteen colours, and the EGA's brown: the colours of
+    // the three low bits (blue 1, green 2, red 4) are the terminal's with
+    // blue and red swapped; 56 and up add the bright bit.
+    int low = -1;
+    if (value < 8) low = value;
+    if (value >= 56) low = value - 56;
+    if (value == 20) return 3;
+    if (low >= 0) {
+        const int name = (low & 2) | ((low & 1) << 2) | ((low & 4) >> 2);
+        return value >= 56 ? name + 8 : name;
+    }
+    // Any other value: the standard colour nearest to it, the first in
+    // EGA order of those as near.
+    const Rgb8 c = ega_colour(value);
+    int best = 0;
+    long best_distance = -1;
+    for (int i = 0; i < 16; ++i) {
+        const Rgb8 s = ega_colour(static_cast<uint16_t>(i < 8 ? i : i + 48));
+        const long dr = c.red - s.red, dg = c.green - s.green, db = c.blue - s.blue;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || distance < best_distance) {
+            best = i;
+            best_distance = distance;
+        }
+    }
+    return ega_colour_name(static_cast<uint16_t>(best < 8 ? best : best + 48));
 }
 
 SixelSize sixel_size(const Placement& p) {

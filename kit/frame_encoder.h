@@ -37,6 +37,12 @@ void frame_scale_rgba(const KitFrame& frame, int width, int height, uint8_t* out
 // graphics mode is entered.
 bool frame_is_black(const KitFrame& frame);
 
+// The terminal's colour (0 to 15, in the terminal's order: black, red,
+// green, yellow, blue, magenta, cyan, white, then the bright ones) of the
+// same name as an EGA colour value: exact for the screen's sixteen
+// colours and the EGA's brown (yellow), the nearest of them for any other.
+int ega_colour_name(uint16_t value);
+
 // The sixel image for a placement: the largest 4:3 picture within its
 // pixels whose height is a whole number of sixel bands (six rows), since
 // chafa drops a band that is not full.
