@@ -94,10 +94,14 @@ TerminalEnvironment terminal_environment() {
     e.term = variable("TERM");
     e.term_program = variable("TERM_PROGRAM");
     e.lc_terminal = variable("LC_TERMINAL");
-    const bool tmux = !variable("TMUX").empty() || starts_with(e.term, "tmux");
-    // tmux may call its terminal screen too; TMUX tells them apart.
-    e.gnu_screen = !tmux && (!variable("STY").empty() || starts_with(e.term, "screen"));
-    e.multiplexer = tmux || e.gnu_screen;
+    // TERM names the innermost multiplexer; TMUX and STY are inherited by
+    // one run inside the other. tmux may call its terminal screen too:
+    // then only STY says that GNU screen is (perhaps) the innermost, and
+    // GNU screen's colours are the safe guess.
+    const bool tmux_set = !variable("TMUX").empty(), sty_set = !variable("STY").empty();
+    e.gnu_screen = (sty_set && !starts_with(e.term, "tmux")) ||
+                   (!tmux_set && starts_with(e.term, "screen"));
+    e.multiplexer = e.gnu_screen || tmux_set || starts_with(e.term, "tmux");
     e.colorterm = variable("COLORTERM");
     e.vte = !variable("VTE_VERSION").empty();
     e.konsole = !variable("KONSOLE_VERSION").empty();

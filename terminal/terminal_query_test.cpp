@@ -196,6 +196,10 @@ TEST(TerminalEnvironment, MultiplexerFromTheEnvironment) {
         {"tmux-256color", nullptr, nullptr, true, false},
         // tmux may call its terminal screen; TMUX tells.
         {"screen", "/tmp/tmux-0/default,1,0", nullptr, true, false},
+        // One inside the other: TERM tells the inner one; screen when in doubt.
+        {"screen.xterm-256color", "/tmp/tmux-0/default,1,0", "1234.pts-0.host", true, true},
+        {"tmux-256color", "/tmp/tmux-0/default,1,0", "1234.pts-0.host", true, false},
+        {"screen", "/tmp/tmux-0/default,1,0", "1234.pts-0.host", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " " + (c.tmux ? c.tmux : "-") + " " +
