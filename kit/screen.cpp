@@ -10,6 +10,7 @@
 
 #include <chafa.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -99,6 +100,12 @@ struct Presenter {
     bool busy = false;  // a handed frame is not presented yet
     bool stop = false;
     long cost_ms = 0;  // how long the last frame took to present
+    // The drawing thread lent the kit's frame (it changes nothing in it
+    // until it takes it back) with changes not handed over, because the
+    // gap since the last frame had not passed: the presenter copies it
+    // itself once it has, in case the drawing is long in its next step.
+    bool lent = false;
+    long lent_due_ms = 0;
 
     // Set up by the drawing thread.
     pthread_t thread{};
@@ -128,8 +135,11 @@ struct TerminalScreen final : FrameScreen, KeyboardHooks {
 
     // The drawing thread's side.
     const KitFrame* frame = nullptr;  // the kit's frame, from the first entry on
-    uint64_t handed_generation = 0;
-    long last_hand_off_ms = 0;
+    // The frame last handed over, by the drawing thread or copied by the
+    // presenter from a lent frame.
+    std::atomic<uint64_t> handed_generation{0};
+    std::atomic<long> last_hand_off_ms{0};
+    long announced_due_ms = -1;  // the due time the presenter was last woken for
 
     TerminalScreen() { keyboard_set_hooks(this); }
 
@@ -139,6 +149,7 @@ struct TerminalScreen final : FrameScreen, KeyboardHooks {
     void enter(const KitFrame& kit_frame) override;
     void leave() override;
     void look(const KitFrame& kit_frame) override;
+    void take_back() override;
 
     void filter_input(const unsigned char* bytes, std::size_t length,
                       std::deque<unsigned char>& keys) override {
@@ -206,6 +217,15 @@ bool present_step(TerminalScreen& screen) {
         p.pending = p.shown;
         p.shown = swap;
         p.has_pending = false;
+    } else if (p.lent && now_ms() >= p.lent_due_ms &&
+               screen.frame->generation != screen.handed_generation) {
+        // Under the lock, which the drawing thread takes to change the
+        // frame again.
+        std::memcpy(static_cast<void*>(p.shown), screen.frame, sizeof(KitFrame));
+        screen.handed_generation = screen.frame->generation;
+        screen.last_hand_off_ms = now_ms();
+        p.busy = true;
+        frame = true;
     }
     pthread_mutex_unlock(&p.lock);
     if (stop) return false;
@@ -230,13 +250,22 @@ bool present_step(TerminalScreen& screen) {
 
 void* present_loop(void* argument) {
     TerminalScreen& screen = *static_cast<TerminalScreen*>(argument);
+    Presenter& p = screen.presenter;
     for (;;) {
+        // Until woken, or until a lent frame is due.
+        int timeout = -1;
+        pthread_mutex_lock(&p.lock);
+        if (p.lent && !p.has_pending && screen.frame->generation != screen.handed_generation) {
+            long left = p.lent_due_ms - now_ms();
+            timeout = left > 0 ? static_cast<int>(left) : 0;
+        }
+        pthread_mutex_unlock(&p.lock);
         struct pollfd w {
-            screen.presenter.wake_read, POLLIN, 0
+            p.wake_read, POLLIN, 0
         };
-        if (poll(&w, 1, -1) > 0) {
+        if (poll(&w, 1, timeout) > 0) {
             char drained[64];
-            while (read(screen.presenter.wake_read, drained, sizeof drained) > 0) {
+            while (read(p.wake_read, drained, sizeof drained) > 0) {
             }
         }
         if (!present_step(screen)) return nullptr;
@@ -244,13 +273,13 @@ void* present_loop(void* argument) {
 }
 
 // Copies the frame for the presenter. Unless forced, only when the
-// presenter is done with the last one.
-void hand_off(TerminalScreen& screen, bool force) {
+// presenter is done with the last one; whether it did.
+bool hand_off(TerminalScreen& screen, bool force) {
     Presenter& p = screen.presenter;
     pthread_mutex_lock(&p.lock);
     if (p.busy && !force) {
         pthread_mutex_unlock(&p.lock);
-        return;
+        return false;
     }
     std::memcpy(static_cast<void*>(p.pending), screen.frame, sizeof(KitFrame));
     p.has_pending = true;
@@ -263,6 +292,7 @@ void hand_off(TerminalScreen& screen, bool force) {
     } else {
         present_step(screen);  // no thread: presented here and now
     }
+    return true;
 }
 
 long present_gap_ms(TerminalScreen& screen) {
@@ -293,6 +323,7 @@ void start_presenter(TerminalScreen& screen) {
     p.busy = false;
     p.has_pending = false;
     p.first = true;
+    p.lent = false;
     // Signals are handled by the drawing thread; the presenter and chafa's
     // threads (which it starts, and which inherit this) never see them,
     // except the faults that a thread raises in itself.
@@ -407,13 +438,41 @@ void TerminalScreen::leave() {
     graphics = false;
     if (presenter.pending == nullptr) return;
     stop_presenter(presenter);
+    presenter.lent = false;
+    kit_detail::frame_lent = false;
     // Writes the restore bytes and puts the modes back.
     terminal_restore();
 }
 
 void TerminalScreen::look(const KitFrame&) { hand_off_when_due(*this); }
 
-void TerminalScreen::key_test() { hand_off_when_due(*this); }
+// Between two steps of the drawing: the frame is handed over when the gap
+// has passed, else lent to the presenter until the next change, so that
+// the changes are shown in time however long the next step takes.
+void TerminalScreen::key_test() {
+    if (!graphics || presenter.pending == nullptr || !presenter.running) return;
+    if (frame->generation == handed_generation) return;
+    const long due = last_hand_off_ms + present_gap_ms(*this);
+    if (now_ms() >= due && hand_off(*this, false)) return;
+    Presenter& p = presenter;
+    pthread_mutex_lock(&p.lock);
+    p.lent = true;
+    p.lent_due_ms = due;
+    pthread_mutex_unlock(&p.lock);
+    kit_detail::frame_lent = true;
+    // One wake-up for each due time: a fast drawing lends its frame at
+    // every step.
+    if (due != announced_due_ms) {
+        announced_due_ms = due;
+        wake_presenter(p);
+    }
+}
+
+void TerminalScreen::take_back() {
+    pthread_mutex_lock(&presenter.lock);
+    presenter.lent = false;
+    pthread_mutex_unlock(&presenter.lock);
+}
 
 void TerminalScreen::before_wait() {
     if (!graphics || presenter.pending == nullptr) return;

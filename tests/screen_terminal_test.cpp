@@ -183,6 +183,26 @@ TEST(ScreenTerminal, ResizeLaysThePictureOutAgain) {
     pty_close(s);
 }
 
+TEST(ScreenTerminal, ASlowDrawingShowsEachStepBeforeTheNext) {
+    // Each quadrant takes half a second: each one is shown before the next
+    // is drawn, however few changes one step makes.
+    PtySession s = start_probe({"1", "slow"});
+    answer_queries(s, PLAIN_TERMINAL);
+    for (int drawn = 1; drawn <= 4; ++drawn) {
+        SCOPED_TRACE(drawn);
+        const std::vector<std::string> shown(QUADRANT_COLOURS, QUADRANT_COLOURS + drawn);
+        std::string frame = wait_for_frame(s, shown);
+        ASSERT_NE(frame, "");
+        if (drawn < 4) {
+            EXPECT_EQ(frame.find(QUADRANT_COLOURS[drawn]), std::string::npos);
+        }
+    }
+    pty_send(s, "k");
+    EXPECT_TRUE(pty_expect(s, "key 107"));
+    EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+    pty_close(s);
+}
+
 TEST(ScreenTerminal, SignalsInGraphicsModeGiveTheTerminalBack) {
     const struct {
         const char* name;
