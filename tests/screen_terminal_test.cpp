@@ -170,6 +170,58 @@ TEST(ScreenTerminal, SixelsWithinTheLimitAndCellSize) {
     }
 }
 
+TEST(ScreenTerminal, ColoursTheTerminalHas) {
+    const std::string start = "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[14t";
+    const std::string colour_question = "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+    const struct {
+        const char* name;
+        const char* term;
+        std::string query;
+        std::string reply;
+        std::string clear;               // the black screen of this depth
+        std::vector<std::string> parts;  // what the frame holds
+    } cases[] = {
+        {"256 colours",
+         "xterm-256color",
+         start + colour_question + "\x1b[c",
+         PLAIN_TERMINAL,
+         "\x1b[0m\x1b[48;5;16m\x1b[2J",
+         {"5;203m", "5;63m", "5;83m", "5;227m"}},
+        // The terminal kept the colour of the question: 24-bit.
+        {"the colour kept", "xterm-256color", start + colour_question + "\x1b[c",
+         "\x1bP1$r0;48:2::1:2:3m\x1b\\" + PLAIN_TERMINAL, CLEAR, quadrants_and({})},
+        // Light red, light blue, light green and yellow by their names.
+        {"16 colours",
+         "xterm-16color",
+         start + colour_question + "\x1b[c",
+         PLAIN_TERMINAL,
+         "\x1b[0m\x1b[40m\x1b[2J",
+         {"101m", "104m", "102m", "103m"}},
+        // The same bright colours in the console's way: bold over dark
+        // ones, in full blocks, since its backgrounds cannot be bright.
+        {"the Linux console",
+         "linux",
+         start + "\x1b[c",
+         PLAIN_TERMINAL,
+         "\x1b[0m\x1b[40m\x1b[2J",
+         {"\x1b[1m", "[31m\u2588", "[34m\u2588", "[32m\u2588", "[33m\u2588"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession s = pty_start({.argv = {SCREEN_PROBE}, .term = c.term});
+        ASSERT_TRUE(pty_expect(s, ENTER));
+        ASSERT_TRUE(pty_expect(s, c.query));
+        pty_send(s, c.reply);
+        ASSERT_TRUE(pty_expect(s, c.clear));
+        std::string frame = wait_for_frame(s, c.parts);
+        EXPECT_NE(frame, "");
+        pty_send(s, "k");
+        EXPECT_TRUE(pty_expect(s, "key 107 encoding symbols"));
+        EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+        pty_close(s);
+    }
+}
+
 TEST(ScreenTerminal, ResizeLaysThePictureOutAgain) {
     PtySession s = start_probe();
     answer_queries(s, PLAIN_TERMINAL);
