@@ -99,8 +99,8 @@ TerminalEnvironment terminal_environment() {
     // then only STY says that GNU screen is (perhaps) the innermost, and
     // GNU screen's colours are the safe guess.
     const bool tmux_set = !variable("TMUX").empty(), sty_set = !variable("STY").empty();
-    e.gnu_screen = (sty_set && !starts_with(e.term, "tmux")) ||
-                   (!tmux_set && starts_with(e.term, "screen"));
+    e.gnu_screen =
+        (sty_set && !starts_with(e.term, "tmux")) || (!tmux_set && starts_with(e.term, "screen"));
     e.multiplexer = e.gnu_screen || tmux_set || starts_with(e.term, "tmux");
     e.colorterm = variable("COLORTERM");
     e.vte = !variable("VTE_VERSION").empty();
