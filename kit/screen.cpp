@@ -100,12 +100,14 @@ struct Presenter {
     bool busy = false;  // a handed frame is not presented yet
     bool stop = false;
     long cost_ms = 0;  // how long the last frame took to present
-    // The drawing thread lent the kit's frame (it changes nothing in it
-    // until it takes it back) with changes not handed over, because the
-    // gap since the last frame had not passed: the presenter copies it
-    // itself once it has, in case the drawing is long in its next step.
+    // The kit's frame has changes not handed over, because the gap since
+    // the last frame had not passed when the drawing tested for a key: from
+    // unshown_due_ms on, the presenter copies the frame itself whenever the
+    // drawing thread has lent it (it then changes nothing in it until it
+    // takes it back), in case the drawing is long in its next step.
+    long unshown_due_ms = -1;  // -1: nothing unshown
     bool lent = false;
-    long lent_due_ms = 0;
+    long sleeping_until_ms = -1;  // the due time the presenter knows of; -1: none
 
     // Set up by the drawing thread.
     pthread_t thread{};
@@ -139,7 +141,6 @@ struct TerminalScreen final : FrameScreen, KeyboardHooks {
     // presenter from a lent frame.
     std::atomic<uint64_t> handed_generation{0};
     std::atomic<long> last_hand_off_ms{0};
-    long announced_due_ms = -1;  // the due time the presenter was last woken for
 
     TerminalScreen() { keyboard_set_hooks(this); }
 
@@ -217,13 +218,14 @@ bool present_step(TerminalScreen& screen) {
         p.pending = p.shown;
         p.shown = swap;
         p.has_pending = false;
-    } else if (p.lent && now_ms() >= p.lent_due_ms &&
+    } else if (p.lent && p.unshown_due_ms >= 0 && now_ms() >= p.unshown_due_ms &&
                screen.frame->generation != screen.handed_generation) {
         // Under the lock, which the drawing thread takes to change the
         // frame again.
         std::memcpy(static_cast<void*>(p.shown), screen.frame, sizeof(KitFrame));
         screen.handed_generation = screen.frame->generation;
         screen.last_hand_off_ms = now_ms();
+        p.unshown_due_ms = -1;
         p.busy = true;
         frame = true;
     }
@@ -252,12 +254,19 @@ void* present_loop(void* argument) {
     TerminalScreen& screen = *static_cast<TerminalScreen*>(argument);
     Presenter& p = screen.presenter;
     for (;;) {
-        // Until woken, or until a lent frame is due.
+        // Until woken, or until unshown changes are due: then at once if
+        // the frame is lent, else until the drawing lends it again.
         int timeout = -1;
         pthread_mutex_lock(&p.lock);
-        if (p.lent && !p.has_pending && screen.frame->generation != screen.handed_generation) {
-            long left = p.lent_due_ms - now_ms();
-            timeout = left > 0 ? static_cast<int>(left) : 0;
+        p.sleeping_until_ms = -1;
+        if (p.unshown_due_ms >= 0 && !p.has_pending) {
+            long left = p.unshown_due_ms - now_ms();
+            if (left > 0) {
+                timeout = static_cast<int>(left);
+                p.sleeping_until_ms = p.unshown_due_ms;
+            } else if (p.lent) {
+                timeout = 0;
+            }
         }
         pthread_mutex_unlock(&p.lock);
         struct pollfd w {
@@ -283,6 +292,7 @@ bool hand_off(TerminalScreen& screen, bool force) {
     }
     std::memcpy(static_cast<void*>(p.pending), screen.frame, sizeof(KitFrame));
     p.has_pending = true;
+    p.unshown_due_ms = -1;
     p.busy = true;
     pthread_mutex_unlock(&p.lock);
     screen.handed_generation = screen.frame->generation;
@@ -324,6 +334,8 @@ void start_presenter(TerminalScreen& screen) {
     p.has_pending = false;
     p.first = true;
     p.lent = false;
+    p.unshown_due_ms = -1;
+    p.sleeping_until_ms = -1;
     // Signals are handled by the drawing thread; the presenter and chafa's
     // threads (which it starts, and which inherit this) never see them,
     // except the faults that a thread raises in itself.
@@ -439,6 +451,7 @@ void TerminalScreen::leave() {
     if (presenter.pending == nullptr) return;
     stop_presenter(presenter);
     presenter.lent = false;
+    presenter.unshown_due_ms = -1;
     kit_detail::frame_lent = false;
     // Writes the restore bytes and puts the modes back.
     terminal_restore();
@@ -457,15 +470,14 @@ void TerminalScreen::key_test() {
     Presenter& p = presenter;
     pthread_mutex_lock(&p.lock);
     p.lent = true;
-    p.lent_due_ms = due;
+    p.unshown_due_ms = due;
+    // A fast drawing lends its frame at every step: the presenter is woken
+    // only when it does not know of this due time yet.
+    const bool wake = p.sleeping_until_ms != due;
+    p.sleeping_until_ms = due;
     pthread_mutex_unlock(&p.lock);
     kit_detail::frame_lent = true;
-    // One wake-up for each due time: a fast drawing lends its frame at
-    // every step.
-    if (due != announced_due_ms) {
-        announced_due_ms = due;
-        wake_presenter(p);
-    }
+    if (wake) wake_presenter(p);
 }
 
 void TerminalScreen::take_back() {
