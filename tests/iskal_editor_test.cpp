@@ -434,6 +434,24 @@ TEST(FieldEditor, ADialogueTypedInOneWriteIsTypedAhead) {
     EXPECT_EQ(read_bytes(fast.file("scene.fld")), read_bytes(slow.file("scene.fld")));
 }
 
+TEST(FieldEditor, ASlowlyTypedAnswerIsEditedByTheTerminal) {
+    // Kill (Ctrl-U) and erase (DEL) in the terminal's line mode.
+    const TempDir temp;
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = temp.path()});
+    ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    ASSERT_TRUE(pty_expect(s, crlf(command_prompt(0))));
+    ASSERT_TRUE(pty_send_key(s, "w"));
+    ASSERT_TRUE(pty_expect(s, "Filename? "));
+    pty_send(s, "junk\x15sx\x7f");
+    pty_send(s, "cene.fld\r");
+    ASSERT_TRUE(pty_expect(s, crlf("0 objects written to scene.fld.\n" + command_prompt(0))));
+    ASSERT_TRUE(pty_send_key(s, "x"));
+    EXPECT_EQ(pty_wait(s), 0);
+    pty_close(s);
+    EXPECT_EQ(read_bytes(temp.file("scene.fld")).size(), 0u);
+}
+
 TEST(FieldEditor, AFileNamePastedAfterR) {
     // The display answer, the command, the name and the next command
     // pasted at once at the display question.
