@@ -434,6 +434,31 @@ TEST(FieldEditor, ADialogueTypedInOneWriteIsTypedAhead) {
     EXPECT_EQ(read_bytes(fast.file("scene.fld")), read_bytes(slow.file("scene.fld")));
 }
 
+TEST(FieldEditor, TypedBeforeTheQuestionIsShownOnce) {
+    // Typed while the tracer starts: what arrives while the terminal is in
+    // its line mode is echoed by the terminal, the rest by the tracer, so
+    // each name is shown once however the input falls.
+    const TempDir temp;
+    write_bytes(temp.file("one.fld"), numbered_file(1));
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = temp.path()});
+    pty_send(s, "yrone.fld\rwtwo.fld\rx");
+    ASSERT_EQ(pty_wait(s), 0);
+    const auto count = [&](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = s.output.find(text); at != std::string::npos;
+             at = s.output.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("one.fld\r\n"), 1) << s.output;
+    EXPECT_EQ(count("two.fld\r\n"), 1) << s.output;
+    EXPECT_EQ(count("1 objects read from one.fld.\r\n"), 1);
+    EXPECT_EQ(count("1 objects written to two.fld.\r\n"), 1);
+    pty_close(s);
+    EXPECT_EQ(read_bytes(temp.file("two.fld")), numbered_file(1));
+}
+
 TEST(FieldEditor, ASlowlyTypedAnswerIsEditedByTheTerminal) {
     // Kill (Ctrl-U) and erase (DEL) in the terminal's line mode.
     const TempDir temp;
