@@ -6,11 +6,13 @@
 // as sixels, kitty or iTerm2 images where the terminal shows them (it is
 // asked once, on the first entry), else as Unicode symbols in the colours
 // the terminal has. A presenter thread encodes and writes the frame: about
-// ten times a second while it changes (handed over at the program's tests
-// for a key, however little changed, and at least every quarter of a
-// second), at once when the program is about to wait for a key, and anew
-// after a resize or a stop. The drawing thread only copies the frame for
-// it now and then.
+// ten times a second while it changes, and never more than a quarter of a
+// second after the last frame however few cells changed, at once when the
+// program is about to wait for a key, and anew after a resize or a stop.
+// The drawing thread copies the frame for it at its tests for a key once
+// the gap since the last frame has passed; before that it lends the frame
+// to the presenter until its next change, so that a drawing step that
+// takes long does not keep the changes before it from being shown.
 #pragma once
 
 #include "kit/kit.h"
