@@ -8,11 +8,13 @@ BUILD      ?= build
 BUILD_TEST ?= build-test
 BUILD_SAN  ?= build-sanitize
 BUILD_CLANG ?= build-clang
+BUILD_TSAN ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # CI sets this: every warning is an error there.
 WERROR     ?= OFF
 
-.PHONY: run programs test test-sanitize test-clang build-test build-sanitize build-clang \
+.PHONY: run programs test test-sanitize test-clang test-tsan build-test build-sanitize build-clang \
+        build-tsan \
         deps deps-test deps-ci format format-check bench clean
 
 run: programs
@@ -37,6 +39,15 @@ test-sanitize: build-sanitize
 test-clang: build-clang
 	cd $(BUILD_CLANG) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The threads that trace a drawing ahead, under ThreadSanitizer: the tests
+# of the frame tracer and of the Draw command that run it, in build-tsan/.
+TSAN_TESTS = frame_tracer_test draw_threads_test render_test key_watch_test pass_order_test
+TSAN_SUITES = FrameTracer|DrawThreads|DrawField|KeyWatch|PassOrder
+
+test-tsan: build-tsan
+	cd $(BUILD_TSAN) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 600 \
+	  -R '^($(TSAN_SUITES))\.'
+
 # configure_and_build(folder, cmake options): one build folder, under its lock.
 define configure_and_build
 	@mkdir -p $(1)
@@ -49,6 +60,12 @@ build-test: deps-test
 
 build-sanitize: deps-test
 	$(call configure_and_build,$(BUILD_SAN),-DCMAKE_BUILD_TYPE=Debug -DISKAL_SANITIZE=ON)
+
+build-tsan: deps-test
+	@mkdir -p $(BUILD_TSAN)
+	flock $(BUILD_TSAN)/.lock sh -c 'cmake -S . -B $(BUILD_TSAN) -DISKAL_TESTS=ON -DISKAL_WERROR=$(WERROR) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DISKAL_TSAN=ON >/dev/null && \
+	  cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TESTS)'
 
 build-clang: deps-ci
 	$(call configure_and_build,$(BUILD_CLANG),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++)
@@ -72,4 +89,4 @@ format-check: deps-ci
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(BUILD_TEST) $(BUILD_SAN) $(BUILD_CLANG)
+	rm -rf $(BUILD) $(BUILD_TEST) $(BUILD_SAN) $(BUILD_CLANG) $(BUILD_TSAN)

@@ -1,16 +1,25 @@
 // draw_bench [FIELD_FILE [DRAWINGS]]: what a Draw command costs beyond the
-// tracing itself.
+// tracing itself, and how much faster the Draw is on every core than the
+// Draw of one thread tracing by the plain definition.
 //
 // Draws the field (by default the simple benchmark scene) as the D command
 // does: the answer y, a data file, the kit's own frame and screen, and the
 // keyboard of a terminal, a pseudo-terminal of the benchmark's own on which
 // this program types the answer and, once the picture waits, the key that
-// ends the drawing. Each drawing is timed against tracing the same rays in
-// the same order with nothing else, in the CPU time of the drawing thread
-// (the waits for keys cost none), the variants taking turns; the fastest of
-// each is reported per pixel, with the extra in percent. Three more
-// variants tell the parts apart: the terminal asked before every pixel, a
-// key test that costs nothing, and that without the data file.
+// ends the drawing.
+//
+// First, on one thread: each drawing is timed against tracing the same rays
+// in the same order with nothing else, in the CPU time of the drawing
+// thread (the waits for keys cost none), the variants taking turns; the
+// fastest of each is reported per pixel, with the extra in percent. Three
+// more variants tell the parts apart: the terminal asked before every
+// pixel, a key test that costs nothing, and that without the data file.
+//
+// Then in wall-clock time, with a key test that costs nothing: the Draw as
+// it was, one thread tracing by the plain definition; the Draw on one
+// thread and on every processor this process may use (run it under
+// `taskset -c 0,1` for two); and tracing alone on every processor, for the
+// Draw's overhead beyond tracing.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -18,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,15 +35,14 @@
 
 #include "bench/scene.h"
 #include "field/field.h"
-#include "render/pass_order.h"
-#include "render/primary_ray.h"
+#include "render/frame_tracer.h"
 #include "render/render.h"
 #include "terminal/keyboard.h"
 #include "testing/byte_file.h"
 #include "testing/open_files.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
-#include "trace/trace.h"
+#include "trace/prepared_field.h"
 
 namespace {
 
@@ -87,18 +96,31 @@ struct Drawer {
     std::string picture;  // the data file's name
 };
 
-// Traces every pixel in pass order and nothing else. The colours are summed
-// so that no trace can be left out.
+double wall_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool never(void*) { return false; }
+
+// Traces every pixel in pass order and nothing else, through the Draw's
+// frame tracer on `threads` threads. The colours are summed so that no
+// trace can be left out.
+long trace_frame(const Field& field, int threads) {
+    FrameTracer* tracer =
+        frame_tracer_start({field.slots, field.object_count, WIDTH, HEIGHT}, threads);
+    long sum = 0;
+    TracedPixel pixel;
+    while (frame_tracer_next(tracer, {never, nullptr}, pixel) == FRAME_PIXEL) {
+        sum += pixel.colour.red + pixel.colour.green + pixel.colour.blue;
+    }
+    frame_tracer_finish(tracer);
+    return sum;
+}
+
 double time_tracing(const Field& field, long& sum) {
     double start = cpu_seconds();
-    visit_passes(
-        WIDTH, HEIGHT, [] { return false; },
-        [&](int16_t x, int16_t y) {
-            const PrimaryRay ray = primary_ray(x, y, WIDTH, HEIGHT);
-            const Rgb c = trace_ray(ray.origin, ray.direction, field.slots, field.object_count,
-                                    PRIMARY_PATH_LIMIT);
-            sum += c.red + c.green + c.blue;
-        });
+    sum += trace_frame(field, 1);
     return cpu_seconds() - start;
 }
 
@@ -136,11 +158,43 @@ double time_scripted_drawing(const Field& field, bool ask_terminal, bool with_fi
     return seconds;
 }
 
+// Forced for the life of a scope: the number of threads and the search
+// path that the Draw command uses.
+struct Forced {
+    int threads_before;
+    TracePath path_before;
+    Forced(int threads, TracePath path)
+        : threads_before(frame_tracer_threads_force(threads)),
+          path_before(trace_path_force(path)) {}
+    ~Forced() {
+        frame_tracer_threads_force(threads_before);
+        trace_path_force(path_before);
+    }
+};
+
+double wall_drawing(const Field& field, int threads, TracePath path) {
+    const Forced forced(threads, path);
+    BenchKeys keys;
+    keys.ask_terminal = false;
+    key_source_install(&keys);
+    const double start = wall_seconds();
+    draw_field(field.slots, field.object_count, WIDTH, HEIGHT);
+    const double seconds = wall_seconds() - start;
+    key_source_install(nullptr);
+    return seconds;
+}
+
+double wall_tracing(const Field& field, int threads, long& sum) {
+    const double start = wall_seconds();
+    sum += trace_frame(field, threads);
+    return wall_seconds() - start;
+}
+
 int run_drawings(const Drawer& d, int drawings, const std::string& work, std::FILE* out) {
     // Every drawing reads the data file's name from standard input.
     const std::string answers_path = work + "/answers";
     std::string names;
-    for (int i = 0; i < 3 * drawings; ++i) names += d.picture + "\n";
+    for (int i = 0; i < 6 * drawings; ++i) names += d.picture + "\n";
     write_text(answers_path, names);
     int answers = open(answers_path.c_str(), O_RDONLY);
     int null = open("/dev/null", O_WRONLY);
@@ -148,14 +202,26 @@ int run_drawings(const Drawer& d, int drawings, const std::string& work, std::FI
     dup2(answers, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);  // the prompts
 
+    const int threads = frame_tracer_threads();
+    const TracePath fast = trace_path();
     double trace = 1e9, draw = 1e9, every = 1e9, free = 1e9, no_file = 1e9;
+    double today = 1e9, one = 1e9, all = 1e9, all_trace = 1e9;
     long sum = 0;
     for (int i = 0; i < drawings; ++i) {
-        trace = std::min(trace, time_tracing(*d.field, sum));
-        draw = std::min(draw, time_terminal_drawing(d));
-        every = std::min(every, time_scripted_drawing(*d.field, true));
-        free = std::min(free, time_scripted_drawing(*d.field, false));
-        no_file = std::min(no_file, time_scripted_drawing(*d.field, false, false));
+        {
+            // The drawing thread does all the tracing here, so its CPU time
+            // is the whole cost.
+            const Forced alone(1, fast);
+            trace = std::min(trace, time_tracing(*d.field, sum));
+            draw = std::min(draw, time_terminal_drawing(d));
+            every = std::min(every, time_scripted_drawing(*d.field, true));
+            free = std::min(free, time_scripted_drawing(*d.field, false));
+            no_file = std::min(no_file, time_scripted_drawing(*d.field, false, false));
+        }
+        today = std::min(today, wall_drawing(*d.field, 1, TRACE_PLAIN));
+        one = std::min(one, wall_drawing(*d.field, 1, fast));
+        all = std::min(all, wall_drawing(*d.field, threads, fast));
+        all_trace = std::min(all_trace, wall_tracing(*d.field, threads, sum));
     }
 
     auto line = [&](const char* what, double seconds) {
@@ -170,6 +236,20 @@ int run_drawings(const Drawer& d, int drawings, const std::string& work, std::FI
     line("  the terminal asked before every pixel", every);
     line("  a key test that costs nothing", free);
     line("  that, and no data file", no_file);
+
+    const auto ms = [&](const char* what, double seconds, double base) {
+        std::fprintf(out, "%-40s %8.2f ms", what, seconds * 1e3);
+        if (base > 0) std::fprintf(out, "  %6.2fx", base / seconds);
+        std::fprintf(out, "\n");
+    };
+    std::fprintf(out, "\nbest of %d, wall-clock, a key test that costs nothing; %s, %d threads\n",
+                 drawings, trace_path_name(fast), threads);
+    ms("the Draw as it was: one thread, plain", today, 0);
+    ms("the Draw on one thread", one, today);
+    ms("the Draw on every thread", all, today);
+    ms("tracing alone on every thread", all_trace, 0);
+    std::fprintf(out, "%-40s %+8.1f %%\n", "the Draw's overhead beyond tracing",
+                 (all - all_trace) / all_trace * 100);
     return 0;
 }
 

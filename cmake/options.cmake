@@ -33,6 +33,15 @@ if(ISKAL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer, for the threads that trace a drawing ahead: `make
+# test-tsan` runs the tests of the drawing with this on. It cannot be
+# combined with the sanitizers above.
+option(ISKAL_TSAN "Build with ThreadSanitizer" OFF)
+if(ISKAL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # A unit test beside its sources: iskal_unit_test(NAME SOURCES... LIBS ...).
 # Nothing when the test suite is not built.
 function(iskal_unit_test name)

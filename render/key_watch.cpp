@@ -79,6 +79,15 @@ bool key_watch_waiting(KeyWatch& watch) {
     return watch.answer;
 }
 
+bool key_watch_poll(KeyWatch& watch) {
+    if (watch.period_us > 0 && check_due.load(std::memory_order_relaxed)) {
+        check_due.store(false, std::memory_order_relaxed);
+        watch.answer = key_waiting();
+        watch.asked = true;
+    }
+    return watch.answer;
+}
+
 void key_watch_stop(KeyWatch& watch) {
     if (!watch.timed) return;
     // A tick raised before the timer is gone is delivered, to the handler,

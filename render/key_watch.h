@@ -34,5 +34,13 @@ void key_watch_start(KeyWatch& watch, long period_us);
 // Whether a key is waiting, without taking it.
 bool key_watch_waiting(KeyWatch& watch);
 
+// Whether a key is waiting, asked while a pixel is still being traced (a
+// wait for another thread's pixel, a mirror chain of minutes): the keyboard
+// is asked only when the timer says an answer is due, and otherwise, and
+// always without a timer, the last answer is repeated. So the tests before
+// the pixels are made and answered as they were, and a key still stops a
+// pixel that takes long within about a period.
+bool key_watch_poll(KeyWatch& watch);
+
 // Stops the timer and gives its signal back.
 void key_watch_stop(KeyWatch& watch);

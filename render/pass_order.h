@@ -30,3 +30,18 @@ void visit_passes(int16_t width, int16_t height, Waiting&& waiting, Visit&& visi
         }
     }
 }
+
+// A place in the pass order: pass (p, q) and pixel (x, y) within it. The
+// threads that trace ahead of a drawing find their pixels by their index in
+// the order, 0 for the first pixel visited.
+struct PassCursor {
+    int p, q;  // the pass
+    int x, y;  // the pixel; y == height once the order is over
+};
+
+// The pixel at index (0 <= index < width x height) of the pass order.
+PassCursor pass_cursor_at(int32_t index, int16_t width, int16_t height);
+
+// The pixel after c in the pass order. After the last one, y is height and
+// p is INTERLEAVE_STEP.
+void pass_cursor_step(PassCursor& c, int16_t width, int16_t height);

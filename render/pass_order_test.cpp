@@ -133,4 +133,33 @@ TEST(PassOrder, SmallImages) {
     }
 }
 
+// The cursor finds each pixel by its index, and steps from one to the
+// next, exactly as the loops visit them.
+TEST(PassOrder, CursorFollowsTheLoops) {
+    const struct {
+        int16_t width, height;
+    } cases[] = {{320, 175}, {1, 1}, {3, 2}, {5, 5}, {7, 3}, {1, 9}, {9, 1}, {2, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        std::vector<Pixel> order;
+        visit_passes(
+            c.width, c.height, [] { return false; },
+            [&](int16_t x, int16_t y) {
+                order.push_back({x, y});
+            });
+        PassCursor stepped = pass_cursor_at(0, c.width, c.height);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            SCOPED_TRACE(i);
+            const PassCursor at = pass_cursor_at(static_cast<int32_t>(i), c.width, c.height);
+            ASSERT_EQ((Pixel{at.x, at.y}), order[i]);
+            ASSERT_EQ((Pixel{stepped.x, stepped.y}), order[i]);
+            ASSERT_EQ(stepped.p, at.p);
+            ASSERT_EQ(stepped.q, at.q);
+            pass_cursor_step(stepped, c.width, c.height);
+        }
+        EXPECT_EQ(stepped.y, c.height);  // past the last pixel
+        EXPECT_EQ(stepped.p, INTERLEAVE_STEP);
+    }
+}
+
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include "display/display.h"
 #include "image_file/image_file.h"
+#include "render/frame_tracer.h"
 #include "render/key_watch.h"
 #include "render/pass_order.h"
-#include "render/primary_ray.h"
 #include "terminal/file_name.h"
 #include "terminal/keyboard.h"
-#include "trace/trace.h"
+
+namespace {
+
+bool key_came(void* watch) { return key_watch_poll(*static_cast<KeyWatch*>(watch)); }
+
+}  // namespace
 
 void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, int16_t height,
                 AnswerStream& in) {
@@ -34,17 +39,28 @@ void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, i
     enter_graphics();
     KeyWatch keys;
     key_watch_start(keys, key_check_period());
+    // Traced ahead on every core; taken here in pass order. A key that comes
+    // while the next pixel is still being traced gives that pixel up, as if
+    // it had come just before it.
+    FrameTracer* tracer =
+        frame_tracer_start({slots, object_count, width, height}, frame_tracer_threads());
+    const FrameStop stop = {key_came, &keys};
+    bool given_up = false;
     visit_passes(
-        width, height, [&] { return key_watch_waiting(keys); },
+        width, height, [&] { return given_up || key_watch_waiting(keys); },
         [&](int16_t x, int16_t y) {
-            const PrimaryRay ray = primary_ray(x, y, width, height);
-            const Rgb colour =
-                trace_ray(ray.origin, ray.direction, slots, object_count, PRIMARY_PATH_LIMIT);
+            TracedPixel pixel;
+            if (frame_tracer_next(tracer, stop, pixel) != FRAME_PIXEL) {
+                given_up = true;
+                return;
+            }
+            const Rgb colour = pixel.colour;
             // Negative channels go on as they are: the file keeps their low
             // eight bits, the cell shows them as level 0.
             if (file != nullptr) image_file_put_pixel(file, x, y, colour);
             plot_cell(x, y, colour.red, colour.green, colour.blue);
         });
+    frame_tracer_finish(tracer);
     key_watch_stop(keys);
 
     // The file is complete before the user is kept waiting.

@@ -4,17 +4,24 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <bit>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "field/field.h"
 #include "files/byte_order.h"
+#include "render/pass_order.h"
+#include "render/primary_ray.h"
 #include "testing/byte_file.h"
 #include "testing/open_files.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
+#include "trace/trace.h"
 
 namespace {
 
@@ -22,6 +29,9 @@ using Bytes = std::vector<uint8_t>;
 
 // How long a step may take: one drawing of a picture, on a slow machine.
 constexpr int STEP_MS = 120000;
+// How long a key may take to stop a drawing, on a loaded machine: far less
+// than the pixel of minutes below, far more than the period of the key test.
+constexpr int STOP_MS = 10000;
 
 // Whether the process sleeps; while it draws, it does not.
 bool sleeping(pid_t pid) {
@@ -75,6 +85,55 @@ Bytes mirrors_file() {
         }
     }
     return file;
+}
+
+// Two half-reflecting planes 1e-5 apart along x, both through the line
+// x + y = -25 of the view plane z = 2000 and inclined to it (normal
+// (1, 1, -1)), glowing with (100, 150, 200). Every primary ray runs toward
+// them and shows the nearer one's glow, or starts beyond them and sees
+// nothing, but one: pixel (316, 0), the 80th of the pass order, starts on
+// the nearer plane itself and runs between the two, reflected about a
+// billion times, 1.07e-5 apart, before its path reaches 10000. It alone
+// takes minutes.
+Bytes two_planes_file() {
+    Bytes file(2 * 68, 0);
+    const double x[2] = {975.0, 975.0 + 1e-5};  // the point (x, -1000, 2000)
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* plane = file.data() + 68 * i;
+        put_le16(plane, 2);
+        const double geometry[6] = {1.0, 1.0, -1.0, x[i], -1000.0, 2000.0};
+        for (int k = 0; k < 6; ++k)
+            put_le64(plane + 2 + 8 * k, std::bit_cast<uint64_t>(geometry[k]));
+        for (int c = 0; c < 3; ++c) put_le16(plane + 50 + 2 * c, 50);  // reflectivity
+        put_le16(plane + 62, 100);                                     // luminance
+        put_le16(plane + 64, 150);
+        put_le16(plane + 66, 200);
+    }
+    return file;
+}
+
+// The pixels of the pass order, each with what the tracer gives for it.
+struct PassPixel {
+    int x, y;
+    Bytes rgb;
+};
+
+std::vector<PassPixel> pass_pixels(const Bytes& field, int count) {
+    std::vector<FieldObject> objects(field.size() / 68);
+    std::memcpy(objects.data(), field.data(), field.size());  // the record is its file image
+    std::vector<PassPixel> pixels;
+    visit_passes(
+        320, 175, [&] { return static_cast<int>(pixels.size()) >= count; },
+        [&](int16_t x, int16_t y) {
+            const PrimaryRay ray = primary_ray(x, y, 320, 175);
+            const Rgb c = trace_ray(ray.origin, ray.direction, objects.data(),
+                                    static_cast<int16_t>(objects.size()), PRIMARY_PATH_LIMIT);
+            pixels.push_back({x,
+                              y,
+                              {static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green),
+                               static_cast<uint8_t>(c.blue)}});
+        });
+    return pixels;
 }
 
 // The tracer on its terminal, with a field loaded by R from field.fld and
@@ -223,6 +282,39 @@ TEST(Draw, KeyDuringTheDrawingStopsIt) {
     }
     EXPECT_GE(drawn, 1);
     EXPECT_LT(drawn, 3520);
+}
+
+TEST(Draw, KeyStopsAPixelThatTakesMinutes) {
+    const Bytes field = two_planes_file();
+    // The 79 pixels before the long one; none is black.
+    const std::vector<PassPixel> before = pass_pixels(field, 79);
+    for (const PassPixel& p : before) ASSERT_NE(p.rgb, (Bytes{0, 0, 0})) << p.x << ", " << p.y;
+
+    Session t;
+    start_drawing(t, field);
+    // The last pixel before the long one is in the file: the drawing waits
+    // for (316, 0) now. A key then ends it long before that pixel could.
+    ASSERT_TRUE(pty_wait_until(
+        t.s, [&] { return pixel_at(read_bytes(t.image), 312, 0) == before.back().rgb; }, STEP_MS));
+    const auto sent = std::chrono::steady_clock::now();
+    pty_send(t.s, "q");
+    ASSERT_TRUE(pty_wait_until(
+        t.s, [&] { return !holds_open(t.s.pid, t.image); }, STOP_MS));
+    const auto stopped_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - sent);
+    RecordProperty("stopped_after_ms", static_cast<int>(stopped_ms.count()));
+    expect_waiting_for_a_key(t);
+    const Bytes file = read_bytes(t.image);
+    expect_menu_after_a_key(t);
+
+    // The file holds the pixels before the one given up, and zeros.
+    ASSERT_EQ(file.size(), 168256u);
+    Bytes expected(file.size(), 0);
+    std::copy(file.begin(), file.begin() + 256, expected.begin());
+    for (const PassPixel& p : before) {
+        std::copy(p.rgb.begin(), p.rgb.end(), expected.begin() + 256 + 3 * (p.y * 320 + p.x));
+    }
+    EXPECT_TRUE(file == expected);
 }
 
 }  // namespace

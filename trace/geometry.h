@@ -13,12 +13,21 @@ inline constexpr int16_t NO_OBJECT = -1;           // nearest_hit met nothing
 inline constexpr double FAR_DISTANCE = 1e300;      // reported with NO_OBJECT
 inline constexpr double MIN_HIT_DISTANCE = 1e-05;  // a hit this near or nearer does not count
 
+struct PreparedField;
+struct TraceScratch;
+struct TraceStop;
+
 // The trace in progress: the field it sees and the longest path it shades.
 // Each trace_ray owns its own, so traces of different pixels are independent.
+// Without a prepared field the plain definitions below are used; with one,
+// the fast searches of trace/prepared_field.h, which give the same hits.
 struct TraceContext {
     const FieldObject* slots;  // the field's first object; objects are addressed by index
     int16_t object_count;      // objects 0 to object_count - 1 take part
     double path_limit;         // the longest total path from the eye that is still shaded
+    const PreparedField* prepared = nullptr;  // the same field, made ready for fast searches
+    TraceScratch* scratch = nullptr;          // with prepared: this thread's memory of blockers
+    TraceStop* stop = nullptr;                // asked now and then in a deep mirror chain
 };
 
 // The first object a ray meets and how far along the ray it lies.

@@ -1,9 +1,12 @@
 #include "trace/shading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "trace/colour.h"
+#include "trace/prepared_field.h"
+#include "trace/trace.h"
 
 namespace {
 
@@ -33,11 +36,36 @@ struct LevelRecord {
     double distance;  // the length of this level's ray
 };
 
+// Whether the trace has been given up: its stop was requested.
+bool given_up(const TraceContext& context) {
+    return context.stop != nullptr && context.stop->stopped;
+}
+
+// Asks the stop, if any, every TRACE_STOP_LEVELS levels. Once it has said
+// yes, no level meets anything and every loop below ends at its next level.
+bool check_stop(const TraceContext& context) {
+    TraceStop* stop = context.stop;
+    if (stop == nullptr) return false;
+    if (!stop->stopped && --stop->levels_to_check <= 0) {
+        stop->levels_to_check = TRACE_STOP_LEVELS;
+        stop->stopped = stop->requested(stop->data);
+    }
+    return stop->stopped;
+}
+
 Level meet_level(const TraceContext& context, const RayState& s) {
     Level level;
     level.unit = s.direction;
     vector_normalize(level.unit);
-    level.hit = nearest_hit(context, s.origin, level.unit);
+    if (check_stop(context)) {
+        level.hit = {NO_OBJECT, FAR_DISTANCE};
+        level.shaded = false;
+        level.reflects = false;
+        return level;
+    }
+    level.hit = context.prepared != nullptr ? context.prepared->kernels->nearest(
+                                                  context.prepared->objects, s.origin, level.unit)
+                                            : nearest_hit(context, s.origin, level.unit);
     // A total exactly equal to the limit is still shaded.
     level.shaded =
         level.hit.object != NO_OBJECT && !(s.travelled + level.hit.distance > context.path_limit);
@@ -67,7 +95,9 @@ Rgb level_light(const TraceContext& context, const RayState& s, const Level& lev
         double back = level.hit.distance - LIGHT_BACKOFF;
         Vector p = {s.origin.x + level.unit.x * back, s.origin.y + level.unit.y * back,
                     s.origin.z + level.unit.z * back};
-        c = rgb_add(c, rgb_percent(gather_light(context, p), diffusion));
+        const Rgb gathered = context.prepared != nullptr ? gather_light_prepared(context, p)
+                                                         : gather_light(context, p);
+        c = rgb_add(c, rgb_percent(gathered, diffusion));
     }
     return c;
 }
@@ -84,9 +114,14 @@ Rgb unwind_levels(const TraceContext& context, const LevelRecord* levels, int32_
     return below;
 }
 
-// Follows `count` reflecting levels from s without shading them.
+// Follows `count` reflecting levels from s without shading them; fewer
+// when the trace is given up.
 RayState advance_levels(const TraceContext& context, RayState s, int64_t count) {
-    for (int64_t k = 0; k < count; ++k) s = next_state(context, s, meet_level(context, s));
+    for (int64_t k = 0; k < count; ++k) {
+        const Level level = meet_level(context, s);
+        if (!level.reflects) break;  // only once given up: these levels were met before
+        s = next_state(context, s, level);
+    }
     return s;
 }
 
@@ -96,6 +131,7 @@ Rgb shade_stretch(const TraceContext& context, RayState s, int32_t length, Rgb b
     LevelRecord levels[STRETCH_MAX];
     for (int32_t k = 0; k < length; ++k) {
         Level level = meet_level(context, s);
+        if (!level.shaded) return BLACK;  // given up
         levels[k] = {level_light(context, s, level), level.hit.object, level.hit.distance};
         if (k + 1 < length) s = next_state(context, s, level);
     }
@@ -116,11 +152,13 @@ Rgb shade_tier(const TraceContext& context, RayState s, int64_t length, Rgb belo
         marks[m++] = s;
         if (length - done <= span) break;
         s = advance_levels(context, s, span);
+        if (given_up(context)) return BLACK;
     }
     for (int32_t k = m - 1; k >= 0; --k) {
         int64_t first = k * span;
         below = shade_tier(context, marks[k], std::min(span, length - first), below, tier - 1,
                            span / layout.checkpoints, layout);
+        if (given_up(context)) return BLACK;
     }
     return below;
 }
@@ -168,12 +206,14 @@ Rgb shade_deep(const TraceContext& context, RayState s, ChainLayout layout) {
         if (!level.reflects) break;
         s = next_state(context, s, level);
     }
+    if (given_up(context)) return BLACK;
     Rgb below = BLACK;
     for (int32_t k = m - 1; k >= 0; --k) {
         int64_t first = k * span;
         // A mark where the chain has just ended starts no span.
         if (first < length) {
             below = shade_span(context, marks[k], std::min(span, length - first), below, layout);
+            if (given_up(context)) return BLACK;
         }
     }
     return below;
@@ -195,6 +235,80 @@ Rgb gather_light(const TraceContext& context, Vector p) {
         // object p lies on included; d reaches the light's surface.
         Hit hit = nearest_hit(context, p, l);
         if (hit.object == i) total = rgb_add(total, rgb_attenuate(luminance, hit.distance));
+    }
+    return total;
+}
+
+namespace {
+
+// intersect_object along (o.o, u) for object i of the prepared field,
+// from what its lanes in o hold: the same operations on the same values.
+double line_distance(const HitObjects& h, const LineOrigin& o, Vector u, int16_t i) {
+    const int lane = h.lane_of[i];
+    if (lane < 0) return NO_HIT;
+    if (lane < LANES_MAX) {
+        const double b =
+            -2.0 * (o.sphere_dx[lane] * u.x + o.sphere_dy[lane] * u.y + o.sphere_dz[lane] * u.z);
+        if (b > 0.0) return NO_HIT;
+        const double disc = b * b - 4.0 * o.sphere_c[lane];
+        if (disc < 0.0) return NO_HIT;
+        return (-b - std::sqrt(disc)) / 2.0;
+    }
+    const int k = lane - LANES_MAX;
+    const double den = h.plane_nx[k] * u.x + h.plane_ny[k] * u.y + h.plane_nz[k] * u.z;
+    if (den == 0.0) return NO_HIT;
+    return o.plane_num[k] / den;
+}
+
+}  // namespace
+
+// Light i counts in gather_light exactly when nearest_hit along (p, l)
+// reports i. Call an object j valid when its distance t_j satisfies
+// MIN_HIT_DISTANCE < t_j < FAR_DISTANCE (NaN never does, nor NO_HIT).
+// nearest_hit replaces its best (starting at FAR_DISTANCE, NO_OBJECT) by
+// object j when t_j > MIN_HIT_DISTANCE and t_j < best, so after objects 0 to
+// k - 1 it holds the least distance among the valid ones and, of those at
+// that distance, the lowest index: a later object at the same distance fails
+// the strict test, a nearer one wins, and any t_j < best is below
+// FAR_DISTANCE. So it reports i exactly when
+//   (a) t_i is valid, and
+//   (b) no valid j < i has t_j <= t_i, and no valid j > i has t_j < t_i.
+// Given (a), the j of (b) need only t_j > MIN_HIT_DISTANCE: t_j <= t_i
+// already keeps them below FAR_DISTANCE. (b) is an AND over the objects, so
+// they may be tried in any order and the first that breaks it (a blocker)
+// settles the question; the one that blocked this light last time is tried
+// first. The distance reported with i is t_i, worked out by the kernels'
+// light_rays with the operations of intersect_sphere: D = center - p is l
+// before it is normalised, so D . D is the sum of squares that
+// vector_normalize takes the root of.
+Rgb gather_light_prepared(const TraceContext& context, Vector p) {
+    const PreparedField& field = *context.prepared;
+    if (field.light_count == 0) return BLACK;
+    LightRays rays;
+    field.kernels->light_rays(field.light_lanes, p, rays);
+    if (rays.met == 0) return BLACK;
+    LineOrigin origin;
+    field.kernels->line_origin(field.objects, p, origin);
+    Rgb total = BLACK;
+    for (int16_t k = 0; k < field.light_count; ++k) {
+        if ((rays.met & (1u << k)) == 0) continue;  // (a)
+        const LightSource& light = field.lights[k];
+        const Vector l = {rays.x[k], rays.y[k], rays.z[k]};
+        const double t = rays.t[k];
+
+        int16_t& last = context.scratch->last_blocker[k];
+        if (last != NO_OBJECT) {
+            const double t_last = line_distance(field.objects, origin, l, last);
+            if (t_last > MIN_HIT_DISTANCE && (t_last < t || (t_last == t && last < light.object))) {
+                continue;
+            }
+        }
+        const int16_t blocker = field.kernels->blocker(field.objects, origin, l, t, light.object);
+        if (blocker != NO_OBJECT) {
+            last = blocker;
+            continue;
+        }
+        total = rgb_add(total, rgb_attenuate(light.luminance, t));
     }
     return total;
 }

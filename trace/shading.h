@@ -21,6 +21,11 @@ inline constexpr int16_t CHANNEL_MAX = 255;
 // light whose center is p itself lies in a NaN direction and counts nothing.
 Rgb gather_light(const TraceContext& context, Vector p);
 
+// gather_light through the prepared field of the context, which must have
+// one, and its scratch: the same light, to the last bit, with each light's
+// shadow decided by the first object found in its way.
+Rgb gather_light_prepared(const TraceContext& context, Vector p);
+
 // The colour, not yet clamped, seen along the ray from o in direction u (any
 // non-zero length; it is normalised here, once for this ray), `travelled`
 // being the length of the path from the eye to o. The mirror ray of an object

@@ -11,9 +11,24 @@ int16_t clamp_channel(int16_t c) { return c > CHANNEL_MAX ? CHANNEL_MAX : c; }
 
 Rgb trace_ray(Vector origin, Vector direction, const FieldObject* slots, int16_t object_count,
               double path_limit) {
-    // The context belongs to this call alone, so traces of different pixels
+    // Everything belongs to this call alone, so traces of different pixels
     // may run at the same time.
-    const TraceContext context = {slots, object_count, path_limit};
+    const TraceField field = trace_field(slots, object_count, path_limit);
+    TraceScratch scratch = trace_scratch();
+    return trace_field_ray(field, scratch, origin, direction);
+}
+
+TraceField trace_field(const FieldObject* slots, int16_t object_count, double path_limit,
+                       TracePath path) {
+    return {slots, object_count, path_limit, prepare_field(slots, object_count, path)};
+}
+
+Rgb trace_field_ray(const TraceField& field, TraceScratch& scratch, Vector origin, Vector direction,
+                    TraceStop* stop) {
+    const TraceContext context = {
+        field.slots,      field.object_count,
+        field.path_limit, field.prepared.kernels != nullptr ? &field.prepared : nullptr,
+        &scratch,         stop};
     Rgb c = shade_ray(context, origin, direction, 0.0);
     return {clamp_channel(c.red), clamp_channel(c.green), clamp_channel(c.blue)};
 }
