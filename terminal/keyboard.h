@@ -66,9 +66,10 @@ struct KeyboardHooks {
     virtual void before_wait() = 0;
     // After terminal input arrived or a wait was interrupted by a signal.
     virtual void after_wake() = 0;
-    // A test for a waiting key: the program is between two steps of its
-    // work (a drawing tests before every pixel), a moment to show what it
-    // has drawn. Must be cheap.
+    // A test for a waiting key: the program is between two changes of its
+    // picture (a drawing tests between pixels, and while it waits for a
+    // pixel that takes long), a moment to show what it has drawn. Must be
+    // cheap.
     virtual void key_test() = 0;
 
   protected:
