@@ -63,7 +63,9 @@ struct Tmux {
     Tmux& operator=(const Tmux&) = delete;
 
     std::string operator()(const std::string& arguments) const {
-        return run("tmux -S '" + socket + "' " + arguments + " 2>/dev/null");
+        // The server's panes inherit its environment: where the tests
+        // run inside GNU screen, STY would say that the panes are screen's.
+        return run("env -u STY tmux -S '" + socket + "' " + arguments + " 2>/dev/null");
     }
 };
 
