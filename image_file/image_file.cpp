@@ -37,6 +37,9 @@ struct ImageFile {
     // go with one positioned write each.
     int64_t length = 0;
     uint8_t* map = nullptr;
+    // Reader over bytes in memory (fd is then -1): they stand for the file.
+    const uint8_t* memory = nullptr;
+    std::size_t memory_length = 0;
     // Reader: bytes read ahead of the samples taken so far.
     std::size_t filled = 0;
     std::size_t next = 0;
@@ -87,8 +90,17 @@ bool write_zeros(int fd, int64_t length) {
     if (!write_at(file->fd, bytes, sizeof bytes, offset)) file->write_failed = true;
 }
 
+// The header of a new file, its 250 reserved bytes zero.
+void encode_header(uint8_t* header, int16_t width, int16_t height) {
+    std::memset(header, 0, IMAGE_HEADER_SIZE);
+    put_le_int16(header + 0, IMAGE_MAGIC);
+    put_le_int16(header + 2, width);
+    put_le_int16(header + 4, height);
+}
+
 // The next byte of the file, 0 to 255, or -1 from its end on.
 int16_t read_byte(ImageFile* file) {
+    if (file->fd < 0) return file->next < file->memory_length ? file->memory[file->next++] : -1;
     if (file->next == file->filled) {
         if (file->ended) return -1;
         ssize_t n;
@@ -103,6 +115,27 @@ int16_t read_byte(ImageFile* file) {
         file->next = 0;
     }
     return file->buffer[file->next++];
+}
+
+// Reads the header of a file just opened; on a wrong magic the file is
+// closed.
+ImageFileStatus read_header(ImageFile* f, ImageFile** file) {
+    // Header bytes that lie beyond the end of a short file count as zero:
+    // a file shorter than two bytes has no magic, and one that holds the
+    // magic but not the sizes is an image of 0 x 0 pixels.
+    uint8_t header[IMAGE_HEADER_SIZE];
+    for (uint8_t& byte : header) {
+        int16_t b = read_byte(f);
+        byte = static_cast<uint8_t>(b < 0 ? 0 : b);
+    }
+    if (get_le_int16(header) != IMAGE_MAGIC) {
+        image_file_close(f);
+        return IMAGE_FILE_BAD_MAGIC;
+    }
+    f->width = get_le_int16(header + 2);
+    f->height = get_le_int16(header + 4);
+    *file = f;
+    return IMAGE_FILE_OK;
 }
 
 }  // namespace
@@ -136,10 +169,8 @@ ImageFileStatus image_file_create(const char* name, int16_t width, int16_t heigh
     // The header (its 250 reserved bytes zero) goes in before the commit,
     // so that the file is complete under its name before the first pixel.
     const int64_t length = file_length(width, height);
-    uint8_t header[IMAGE_HEADER_SIZE] = {};
-    put_le_int16(header + 0, IMAGE_MAGIC);
-    put_le_int16(header + 2, width);
-    put_le_int16(header + 4, height);
+    uint8_t header[IMAGE_HEADER_SIZE];
+    encode_header(header, width, height);
     const bool made = length >= IMAGE_HEADER_SIZE &&
                       posix_fallocate(output.fd, 0, static_cast<off_t>(length)) == 0 &&
                       write_zeros(output.fd, length) &&
@@ -188,6 +219,25 @@ void image_file_put_pixel(ImageFile* file, int16_t x, int16_t y, Rgb colour) {
     pixel[2] = blue;
 }
 
+std::vector<uint8_t> image_file_new_bytes(int16_t width, int16_t height) {
+    const int64_t length = file_length(width, height);
+    if (length < IMAGE_HEADER_SIZE) return {};
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(length), 0);
+    encode_header(bytes.data(), width, height);
+    return bytes;
+}
+
+void image_file_put_pixel_bytes(std::vector<uint8_t>& bytes, int16_t x, int16_t y, Rgb colour) {
+    if (bytes.size() < static_cast<std::size_t>(IMAGE_HEADER_SIZE)) return;
+    const int16_t width = get_le_int16(bytes.data() + 2);
+    const int64_t offset = IMAGE_HEADER_SIZE + 3 * (int64_t{y} * width + x);
+    if (offset < IMAGE_HEADER_SIZE || offset + 3 > static_cast<int64_t>(bytes.size())) return;
+    uint8_t* pixel = bytes.data() + offset;
+    pixel[0] = static_cast<uint8_t>(colour.red);
+    pixel[1] = static_cast<uint8_t>(colour.green);
+    pixel[2] = static_cast<uint8_t>(colour.blue);
+}
+
 ImageFileStatus image_file_open(const char* name, ImageFile** file) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return IMAGE_FILE_CANNOT_OPEN;
@@ -200,22 +250,14 @@ ImageFileStatus image_file_open(const char* name, ImageFile** file) {
 
     ImageFile* f = new ImageFile;
     f->fd = fd;
-    // Header bytes that lie beyond the end of a short file count as zero:
-    // a file shorter than two bytes has no magic, and one that holds the
-    // magic but not the sizes is an image of 0 x 0 pixels.
-    uint8_t header[IMAGE_HEADER_SIZE];
-    for (uint8_t& byte : header) {
-        int16_t b = read_byte(f);
-        byte = static_cast<uint8_t>(b < 0 ? 0 : b);
-    }
-    if (get_le_int16(header) != IMAGE_MAGIC) {
-        image_file_close(f);
-        return IMAGE_FILE_BAD_MAGIC;
-    }
-    f->width = get_le_int16(header + 2);
-    f->height = get_le_int16(header + 4);
-    *file = f;
-    return IMAGE_FILE_OK;
+    return read_header(f, file);
+}
+
+ImageFileStatus image_file_open_bytes(const uint8_t* bytes, std::size_t length, ImageFile** file) {
+    ImageFile* f = new ImageFile;
+    f->memory = bytes;
+    f->memory_length = length;
+    return read_header(f, file);
 }
 
 int16_t image_file_width(const ImageFile* file) { return file->width; }
@@ -241,7 +283,7 @@ ImageFileStatus image_file_close(ImageFile* file) {
     if (file->writing) {
         written = fsync(file->fd) == 0 && written;
         written = output_file_close(file->output) == OUTPUT_FILE_OK && written;
-    } else {
+    } else if (file->fd >= 0) {  // a reader of a file, not of bytes in memory
         close(file->fd);
     }
     delete file;
