@@ -5,10 +5,11 @@
 // script of keystrokes as terminals send them (characters, control keys,
 // Escape alone, arrows, function keys, Alt with a key) mixed with the
 // replies the screen asks for (device attributes, the sixel geometry, the
-// cell size, the version, the kitty graphics answer), the attributes last
-// of the replies, as the terminal sends them. Fed in pieces of one to eight
-// bytes while replies are expected, the filter hands on exactly the
-// keystrokes, in order, and finds exactly what the replies said. Odd: the
+// cell size, the text area's size, the graphic rendition's status report,
+// the version, the kitty graphics answer), the attributes last of the
+// replies, as the terminal sends them. Fed in pieces of one to eight bytes
+// while replies are expected, the filter hands on exactly the keystrokes,
+// in order, and finds exactly what the replies said. Odd: the
 // rest is any bytes at all, fed in such pieces; the filter hands on only
 // bytes of the input, in order, all of them when there is no Escape among
 // them, holds no more than a sequence's worth at a time, and while no reply
@@ -66,8 +67,9 @@ std::string describe(const TerminalReplies& r) {
     for (int a : r.attributes) s += " " + std::to_string(a);
     s += "|" + r.version + "|" + std::to_string(r.sixel_max_width) + "x" +
          std::to_string(r.sixel_max_height) + "|" + std::to_string(r.cell_width) + "x" +
-         std::to_string(r.cell_height) + "|" + (r.kitty_answered ? "kitty" : "-") +
-         (r.kitty_ok ? " ok" : "");
+         std::to_string(r.cell_height) + "|" + std::to_string(r.text_width) + "x" +
+         std::to_string(r.text_height) + "|" + (r.kitty_answered ? "kitty" : "-") +
+         (r.kitty_ok ? " ok" : "") + (r.direct_colour ? "|direct" : "|-");
     return s;
 }
 
@@ -99,7 +101,7 @@ struct Script {
 };
 
 void add_reply(Script& s, Source& in) {
-    switch (in.next() % 6) {
+    switch (in.next() % 8) {
         case 0: {  // the device attributes, which end the expectation
             std::string text = "\x1b[?" + number(in);
             s.replies.attributes.clear();
@@ -139,6 +141,31 @@ void add_reply(Script& s, Source& in) {
             }
             s.replies.version = version;
             s.reply("\x1bP>|" + version + string_terminator(in));
+            break;
+        }
+        case 5: {  // the text area's size, counted only when both are there
+            const std::string h = number(in), w = number(in);
+            if (std::stoi(h) > 0 && std::stoi(w) > 0) {
+                s.replies.text_height = std::stoi(h);
+                s.replies.text_width = std::stoi(w);
+            }
+            s.reply("\x1b[4;" + h + ";" + w + "t");
+            break;
+        }
+        case 6: {  // the graphic rendition's status report, or a refused request
+            static const char* const RENDITIONS[] = {
+                "0;48;2;1;2;3",   // the test colour kept
+                "0;48:2::1:2:3",  // the same with colons and an empty colour space
+                "0;48;5;4",       // reduced to the 256 colours
+                "0",              // no colour at all
+            };
+            const unsigned kind = in.next() % 5;
+            if (kind == 4) {
+                s.reply("\x1bP0$r" + string_terminator(in));
+                break;
+            }
+            if (kind < 2) s.replies.direct_colour = true;
+            s.reply(std::string("\x1bP1$r") + RENDITIONS[kind] + "m" + string_terminator(in));
             break;
         }
         default: {  // the kitty graphics answer, to our query or another's
