@@ -34,6 +34,10 @@ constexpr int32_t WAKE_CHUNKS = RING_CHUNKS / 4;
 // A wait spins this often (some ten microseconds: a chunk of a simple field
 // is done sooner) before it blocks.
 constexpr int SPINS = 2000;
+// A tracer's stack: a trace takes under 64 KiB whatever its depth. Small
+// stacks stay in the C library's cache of stacks from frame to frame; the
+// default of 8 MiB each is unmapped and mapped again every time.
+constexpr std::size_t TRACER_STACK_BYTES = std::size_t{1} << 20;
 // A blocked committer looks at its stop this often, nanoseconds.
 constexpr long COMMITTER_NAP_NS = 1000000;
 
@@ -126,6 +130,7 @@ struct FrameTracer {
     pthread_t first_tracer{};
     int wanted = 0;
     std::vector<pthread_t> others;  // the first tracer's alone until it is joined
+    pthread_attr_t attributes;      // the tracers' stack size
 
     // The committer's own.
     int32_t next_index = 0;
@@ -249,7 +254,7 @@ void* run_first_tracer(void* data) {
     FrameTracer& t = *static_cast<FrameTracer*>(data);
     for (int i = 1; i < t.wanted && !t.stop.load(std::memory_order_relaxed); ++i) {
         pthread_t thread;
-        if (pthread_create(&thread, nullptr, run_tracer, &t) != 0) break;
+        if (pthread_create(&thread, &t.attributes, run_tracer, &t) != 0) break;
         t.others.push_back(thread);
     }
     return run_tracer(data);
@@ -330,7 +335,9 @@ FrameTracer* frame_tracer_start(const FrameJob& job, int threads) {
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     t->wanted = threads - 1;
     t->others.reserve(static_cast<std::size_t>(threads - 2));
-    t->pool = pthread_create(&t->first_tracer, nullptr, run_first_tracer, t) == 0;
+    pthread_attr_init(&t->attributes);
+    pthread_attr_setstacksize(&t->attributes, TRACER_STACK_BYTES);
+    t->pool = pthread_create(&t->first_tracer, &t->attributes, run_first_tracer, t) == 0;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return t;
 }
@@ -389,6 +396,7 @@ void frame_tracer_finish(FrameTracer* tracer) {
         pthread_join(tracer->first_tracer, nullptr);
         for (pthread_t thread : tracer->others) pthread_join(thread, nullptr);
     }
+    if (tracer->wanted > 0) pthread_attr_destroy(&tracer->attributes);
     delete tracer;
 }
 
