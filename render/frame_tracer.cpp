@@ -105,7 +105,8 @@ struct alignas(64) ChunkSlot {
 };
 
 // A tracer publishes its pixels this many at a time, at the end of its
-// chunk, and at once while the committer sleeps waiting for one: every
+// chunk, at once while the committer sleeps waiting for one, and whenever
+// its trace asks its stop (inside a pixel that takes long): every
 // publication takes the count's line away from the committer.
 constexpr int32_t PUBLISH_PIXELS = 8;
 
