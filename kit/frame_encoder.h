@@ -2,7 +2,13 @@
 //
 // Symbols, sixels and iTerm2 images are made by libchafa; kitty images by
 // our own encoder (kitty_image.h), because chafa sends every kitty frame
-// as a new uncompressed image.
+// as a new uncompressed image. Symbols come in the colours the terminal
+// has (chafa's canvas modes): 24-bit; the 256 of the xterm palette, whose
+// colour cube holds each screen colour within a tenth; the terminal's own
+// sixteen colours, each screen colour as the one of the same name (the
+// screen's palette is the EGA's, the classic sixteen in another order);
+// on the Linux console the same on its eight backgrounds, in the only
+// block symbols its fonts have; or the foreground and background alone.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +20,7 @@
 
 struct FrameEncoder;
 
-FrameEncoder* frame_encoder_create(Encoding encoding);
+FrameEncoder* frame_encoder_create(Encoding encoding, ColourDepth depth = ColourDepth::DIRECT);
 void frame_encoder_destroy(FrameEncoder* encoder);
 
 // Appends the bytes that draw the frame over the placement's cells: cursor
@@ -30,3 +36,23 @@ void frame_scale_rgba(const KitFrame& frame, int width, int height, uint8_t* out
 // Whether every pixel shows black (EGA value 0), as the frame does when
 // graphics mode is entered.
 bool frame_is_black(const KitFrame& frame);
+
+// The terminal's colour (0 to 15, in the terminal's order: black, red,
+// green, yellow, blue, magenta, cyan, white, then the bright ones) of the
+// same name as an EGA colour value: exact for the screen's sixteen
+// colours and the EGA's brown (yellow), the nearest of them for any other.
+int ega_colour_name(uint16_t value);
+
+// The sixel image for a placement: the largest 4:3 picture within its
+// pixels whose height is a whole number of sixel bands (six rows), since
+// chafa drops a band that is not full.
+struct SixelSize {
+    int width = 0;
+    int height = 0;
+};
+SixelSize sixel_size(const Placement& placement);
+
+// The sequences that set a black background in a colour depth, so that the
+// screen is cleared to the picture's black: the terminal's own black where
+// it has only its own colours, its default background where it has none.
+const char* black_background(ColourDepth depth);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -35,9 +37,10 @@ std::unique_ptr<KitFrame> quadrant_frame() {
 // (1-based): each cell lies in one quadrant.
 const Placement PLACEMENT{2, 1, 8, 4, 80, 80};
 
-std::string encode(Encoding encoding, const KitFrame& frame, const Placement& placement) {
+std::string encode(Encoding encoding, const KitFrame& frame, const Placement& placement,
+                   ColourDepth depth = ColourDepth::DIRECT) {
     chafa_set_n_threads(1);
-    FrameEncoder* e = frame_encoder_create(encoding);
+    FrameEncoder* e = frame_encoder_create(encoding, depth);
     std::string out;
     frame_encoder_draw(e, frame, placement, out);
     frame_encoder_destroy(e);
@@ -85,6 +88,8 @@ Screen interpret(const std::string& s) {
     int row = 1, column = 1;
     std::string fg = "?", bg = "?";
     bool inverse = false;
+    bool bold = false;
+    int dim = -1;  // the foreground's number when set as one of the first eight
     for (std::size_t i = 0; i < s.size();) {
         if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
             std::size_t end = i + 2;
@@ -103,9 +108,13 @@ Screen interpret(const std::string& s) {
                 column = n[1];
             } else if (final == 'm') {
                 for (std::size_t k = 0; k < n.size(); ++k) {
+                    if (n[k] == 0 || n[k] == 38 || n[k] == 39 || (n[k] >= 90 && n[k] <= 97)) {
+                        dim = -1;
+                    }
+                    if (n[k] >= 30 && n[k] <= 37) dim = n[k] - 30;
                     if (n[k] == 0) {
                         fg = bg = "?";
-                        inverse = false;
+                        inverse = bold = false;
                     } else if (n[k] == 7) {
                         inverse = true;
                     } else if (n[k] == 27) {
@@ -119,6 +128,23 @@ Screen interpret(const std::string& s) {
                                         "," + std::to_string(n[k + 4]);
                         (n[k] == 38 ? fg : bg) = c;
                         k += 4;
+                    } else if ((n[k] == 38 || n[k] == 48) && k + 2 < n.size() && n[k + 1] == 5) {
+                        (n[k] == 38 ? fg : bg) = "256:" + std::to_string(n[k + 2]);
+                        k += 2;
+                    } else if (n[k] == 1) {
+                        bold = true;  // the console's bright foreground
+                    } else if (n[k] == 22) {
+                        bold = false;
+                    } else if (n[k] >= 30 && n[k] <= 37) {
+                        fg = "16:" + std::to_string(n[k] - 30);
+                    } else if (n[k] >= 90 && n[k] <= 97) {
+                        fg = "16:" + std::to_string(n[k] - 90 + 8);
+                    } else if (n[k] >= 40 && n[k] <= 47) {
+                        bg = "16:" + std::to_string(n[k] - 40);
+                    } else if (n[k] >= 100 && n[k] <= 107) {
+                        bg = "16:" + std::to_string(n[k] - 100 + 8);
+                    } else {
+                        screen.error = "unexpected rendition " + std::to_string(n[k]);
                     }
                 }
             } else {
@@ -127,6 +153,9 @@ Screen interpret(const std::string& s) {
             i = end + 1;
             continue;
         }
+        // Bold shows the first eight foregrounds bright, as the Linux
+        // console does.
+        if (bold && dim >= 0) fg = "16:" + std::to_string(dim + 8);
         std::string shown;
         if (s[i] == ' ') {
             shown = inverse ? fg : bg;
@@ -157,6 +186,99 @@ TEST(FrameEncoder, SymbolsShowEachQuadrantInItsColourAtThePlacement) {
         }
     }
     EXPECT_EQ(screen.colour, expected);
+}
+
+// The colour of xterm's palette entry 16 to 255: the 6 x 6 x 6 cube, then
+// 24 greys.
+std::array<int, 3> xterm_colour(int n) {
+    if (n >= 232) {
+        const int grey = 8 + 10 * (n - 232);
+        return {grey, grey, grey};
+    }
+    const int levels[6] = {0, 95, 135, 175, 215, 255};
+    n -= 16;
+    return {levels[n / 36], levels[n / 6 % 6], levels[n % 6]};
+}
+
+TEST(FrameEncoder, SymbolsIn256ColoursAreTheScreensWithinATenth) {
+    auto frame = quadrant_frame();
+    Screen screen =
+        interpret(encode(Encoding::SYMBOLS, *frame, PLACEMENT, ColourDepth::INDEXED_256));
+    EXPECT_EQ(screen.error, "");
+    ASSERT_EQ(screen.colour.size(), 32u);
+    for (const auto& [cell, shown] : screen.colour) {
+        SCOPED_TRACE(shown);
+        const int r = cell.first - 2, c = cell.second - 3;
+        const uint8_t index =
+            r < 2 ? (c < 4 ? TOP_LEFT : TOP_RIGHT) : (c < 4 ? BOTTOM_LEFT : BOTTOM_RIGHT);
+        const Rgb8 want = ega_colour(PALETTE[index]);
+        ASSERT_EQ(shown.compare(0, 4, "256:"), 0);
+        const std::array<int, 3> got = xterm_colour(std::stoi(shown.substr(4)));
+        EXPECT_LE(std::abs(got[0] - want.red), 25);
+        EXPECT_LE(std::abs(got[1] - want.green), 25);
+        EXPECT_LE(std::abs(got[2] - want.blue), 25);
+    }
+}
+
+TEST(FrameEncoder, SymbolsIn16ColoursAreTheScreensByName) {
+    // Each of the sixteen screen colours in a cell of its own (the last
+    // four cells of the 4 x 4 placement black), in both sixteen-colour
+    // depths: on the Linux console, as a full block where the background
+    // cannot be bright.
+    auto frame = std::make_unique<KitFrame>();
+    std::memcpy(frame->palette, PALETTE, sizeof PALETTE);
+    const Placement square{0, 0, 4, 4, 40, 80};
+    for (int y = 0; y < KIT_SCREEN_HEIGHT; ++y) {
+        for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) {
+            frame->pixels[y][x] =
+                static_cast<uint8_t>(y * 4 / KIT_SCREEN_HEIGHT * 4 + x * 4 / KIT_SCREEN_WIDTH);
+        }
+    }
+    // The terminal's name of each screen colour: blue and red swap places.
+    const int names[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (ColourDepth depth : {ColourDepth::INDEXED_16, ColourDepth::CONSOLE}) {
+        SCOPED_TRACE(colour_depth_name(depth));
+        Screen screen = interpret(encode(Encoding::SYMBOLS, *frame, square, depth));
+        EXPECT_EQ(screen.error, "");
+        std::map<std::pair<int, int>, std::string> expected;
+        for (int i = 0; i < 16; ++i) {
+            expected[{1 + i / 4, 1 + i % 4}] = "16:" + std::to_string(names[i]);
+        }
+        EXPECT_EQ(screen.colour, expected);
+    }
+}
+
+TEST(EgaColourName, TheScreensColoursAndTheNearestForOthers) {
+    const struct {
+        uint16_t value;
+        int name;
+    } cases[] = {
+        {0, 0},
+        {1, 4},
+        {2, 2},
+        {3, 6},
+        {4, 1},
+        {5, 5},
+        {6, 3},
+        {7, 7},
+        {56, 8},
+        {57, 12},
+        {58, 10},
+        {59, 14},
+        {60, 9},
+        {61, 13},
+        {62, 11},
+        {63, 15},
+        {20, 3},    // the EGA's
+                    // brown
+        {8, 0},     // a third of blue: nearest black
+        {36, 1},    // red at full: nearest the red of two thirds
+        {0x40, 0},  // bits above the six are not the colour's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ega_colour_name(c.value), c.name);
+    }
 }
 
 TEST(FrameEncoder, NothingForAnEmptyPlacement) {
@@ -257,8 +379,9 @@ TEST(FrameEncoder, KittySendsTheCompressedFrameInChunksUnderOneId) {
 TEST(FrameEncoder, SixelsAtThePlacementInThePalettesColours) {
     auto frame = quadrant_frame();
     std::string out = encode(Encoding::SIXELS, *frame, PLACEMENT);
-    // Sixel images are drawn in bands of six pixels: 80 pixels high gives 78.
-    const std::string start = "\x1b[2;3H\x1bP0;1;0q\"1;1;80;78";
+    // Sixel images are 4:3, in whole bands of six pixels: 80 x 80 pixels
+    // of cells hold 80 x 60.
+    const std::string start = "\x1b[2;3H\x1bP0;1;0q\"1;1;80;60";
     ASSERT_EQ(out.compare(0, start.size(), start), 0) << out.substr(0, 40);
     EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
     // Colour registers in per cent: 255 is 100, 85 is 33.

@@ -25,6 +25,13 @@ KitBackend* backend = frame_kit;
 void tell_screen(FrameKit& kit) {
     if (kit.screen != nullptr) kit.screen->look(kit.frame);
 }
+
+bool frame_lent = false;
+
+void take_back(FrameKit& kit) {
+    if (kit.screen != nullptr) kit.screen->take_back();
+    frame_lent = false;
+}
 }  // namespace kit_detail
 
 int16_t FrameKit::check(int16_t argument) {
@@ -33,6 +40,7 @@ int16_t FrameKit::check(int16_t argument) {
 }
 
 void FrameKit::set_display(int16_t mode) {
+    if (kit_detail::frame_lent) kit_detail::take_back(*this);
     if (mode == DISPLAY_GRAPHICS) {
         std::memset(frame.pixels, 0, sizeof frame.pixels);
         frame.display = DISPLAY_GRAPHICS;
@@ -52,16 +60,21 @@ void FrameKit::set_record(const KitRecord*) {}
 
 void FrameKit::set_palette(int16_t first, int16_t last, const uint16_t* values) {
     if (first < 0 || last >= KIT_PALETTE_SIZE || first > last) return;
+    if (kit_detail::frame_lent) kit_detail::take_back(*this);
     for (int i = first; i <= last; ++i) {
         frame.palette[i] = static_cast<uint16_t>(values[i - first] & 0x3F);
     }
     if ((++frame.generation & (KIT_CHANGES_PER_LOOK - 1)) == 0) kit_detail::tell_screen(*this);
 }
 
-void FrameKit::set_colour(int16_t index) { frame.colour = static_cast<int16_t>(index & 0x0F); }
+void FrameKit::set_colour(int16_t index) {
+    if (kit_detail::frame_lent) kit_detail::take_back(*this);
+    frame.colour = static_cast<int16_t>(index & 0x0F);
+}
 
 void FrameKit::set_pixel(int16_t x, int16_t y) {
     if (!on_screen(x, y)) return;
+    if (kit_detail::frame_lent) kit_detail::take_back(*this);
     frame.pixels[KIT_SCREEN_HEIGHT - 1 - y][x] = static_cast<uint8_t>(frame.colour);
     if ((++frame.generation & (KIT_CHANGES_PER_LOOK - 1)) == 0) kit_detail::tell_screen(*this);
 }

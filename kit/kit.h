@@ -84,6 +84,9 @@ struct FrameScreen {
     virtual void leave() = 0;
     // The frame has changed: once every KIT_CHANGES_PER_LOOK changes.
     virtual void look(const KitFrame& frame) = 0;
+    // The frame was lent (kit_detail::frame_lent) and is about to change:
+    // it is the drawing's own again when this returns.
+    virtual void take_back() = 0;
 
   protected:
     ~FrameScreen() = default;
@@ -125,6 +128,11 @@ namespace kit_detail {
 extern FrameKit* frame_kit;  // the installed kit when it is a frame kit, else nullptr
 extern KitBackend* backend;  // the installed kit
 void tell_screen(FrameKit& kit);
+// Set by the screen while another thread may read the frame (between two
+// steps of a drawing, which may take long): the next change takes it back
+// first.
+extern bool frame_lent;
+void take_back(FrameKit& kit);
 }  // namespace kit_detail
 
 inline void kit_set_colour(int16_t index) {
@@ -133,6 +141,8 @@ inline void kit_set_colour(int16_t index) {
         kit_detail::backend->set_colour(index);
         return;
     }
+    if (kit_detail::frame_lent) [[unlikely]]
+        kit_detail::take_back(*kit);
     kit->frame.colour = static_cast<int16_t>(index & 0x0F);
 }
 
@@ -143,6 +153,8 @@ inline void kit_set_pixel(int16_t x, int16_t y) {
         return;
     }
     if (x < 0 || x >= KIT_SCREEN_WIDTH || y < 0 || y >= KIT_SCREEN_HEIGHT) return;
+    if (kit_detail::frame_lent) [[unlikely]]
+        kit_detail::take_back(*kit);
     KitFrame& frame = kit->frame;
     frame.pixels[KIT_SCREEN_HEIGHT - 1 - y][x] = static_cast<uint8_t>(frame.colour);
     if ((++frame.generation & (KIT_CHANGES_PER_LOOK - 1)) == 0) kit_detail::tell_screen(*kit);

@@ -10,6 +10,7 @@
 
 #include <chafa.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,10 +25,18 @@
 
 namespace {
 
-// The alternate screen, no cursor, no automatic wrap at the last column.
-constexpr char ENTER_BYTES[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-// A black screen, whatever the terminal's own background colour is.
-constexpr char CLEAR_BYTES[] = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
+// The cursor saved, the alternate screen, no cursor, no automatic wrap at
+// the last column. The alternate screen saves the cursor too, but GNU
+// screen (without its altscreen setting) has none: there the picture
+// covers the text, and only the saved cursor brings the text that follows
+// back to its place.
+constexpr char ENTER_BYTES[] =
+    "\x1b"
+    "7\x1b[?1049h\x1b[?25l\x1b[?7l";
+// A black screen, whatever the terminal's own background colour is: the
+// default rendition, a black background (black_background) and a clear.
+constexpr char CLEAR_START[] = "\x1b[0m";
+constexpr char CLEAR_END[] = "\x1b[2J";
 // Synchronized output: the terminal shows a frame only once it is complete.
 constexpr char SYNC_BEGIN[] = "\x1b[?2026h";
 constexpr char SYNC_END[] = "\x1b[?2026l";
@@ -36,16 +45,22 @@ constexpr char SYNC_END[] = "\x1b[?2026l";
 // cleared before it is left: tmux 3.3a, resized while in it, copies its
 // long rows onto the normal screen otherwise.
 constexpr char RESTORE_START[] = "\x18\x1b\\";
-constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
+constexpr char RESTORE_END[] =
+    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l\x1b"
+    "8";
 
-// How long the first entry waits for the terminal's replies.
-constexpr long QUERY_WAIT_MS = 1500;
-// The least time between two frames while the picture changes.
+// How long the first entry waits for the terminal's replies: every
+// terminal measured answered within 20 ms (VTE 11 to 19 ms); one that
+// answers nothing (Eterm) costs this much before the first picture.
+constexpr long QUERY_WAIT_MS = 100;
+// The least time between two frames while the picture changes, and the
+// longest: a frame is handed over at the next test for a key once this
+// long has passed since the last one, however little changed.
 constexpr long PRESENT_GAP_MS = 100;
+constexpr long LONGEST_GAP_MS = 250;
 // With a single processor, the presenter takes its time from the drawing:
-// it waits at least this long, and this many times as long as a frame
-// took, so that it costs the drawing a few per cent at most.
-constexpr long LONE_PROCESSOR_GAP_MS = 250;
+// it waits this many times as long as a frame took (within the two gaps
+// above), so that it costs the drawing little.
 constexpr long LONE_PROCESSOR_FACTOR = 40;
 // Threads that chafa may use for one frame.
 constexpr int MOST_ENCODER_THREADS = 4;
@@ -70,8 +85,11 @@ struct Setup {
     TerminalEnvironment environment;
     TerminalReplies replies;
     Encoding encoding = Encoding::SYMBOLS;
+    ColourDepth depth = ColourDepth::DIRECT;
+    CellSize reported_cell;  // what the replies told of the cell size
     int processors = 1;
     std::string restore;  // the restore bytes for this encoding
+    std::string clear;    // the bytes that clear the screen to black
 };
 
 // What the drawing thread and the presenter share, under lock.
@@ -82,6 +100,14 @@ struct Presenter {
     bool busy = false;  // a handed frame is not presented yet
     bool stop = false;
     long cost_ms = 0;  // how long the last frame took to present
+    // The kit's frame has changes not handed over, because the gap since
+    // the last frame had not passed when the drawing tested for a key: from
+    // unshown_due_ms on, the presenter copies the frame itself whenever the
+    // drawing thread has lent it (it then changes nothing in it until it
+    // takes it back), in case the drawing is long in its next step.
+    long unshown_due_ms = -1;  // -1: nothing unshown
+    bool lent = false;
+    long sleeping_until_ms = -1;  // the due time the presenter knows of; -1: none
 
     // Set up by the drawing thread.
     pthread_t thread{};
@@ -111,15 +137,20 @@ struct TerminalScreen final : FrameScreen, KeyboardHooks {
 
     // The drawing thread's side.
     const KitFrame* frame = nullptr;  // the kit's frame, from the first entry on
-    uint64_t handed_generation = 0;
-    long last_hand_off_ms = 0;
+    // The frame last handed over, by the drawing thread or copied by the
+    // presenter from a lent frame.
+    std::atomic<uint64_t> handed_generation{0};
+    std::atomic<long> last_hand_off_ms{0};
 
     TerminalScreen() { keyboard_set_hooks(this); }
 
-    bool available() override { return terminal_fd() >= 0; }
+    bool available() override {
+        return terminal_fd() >= 0 && terminal_shows_pictures(terminal_environment());
+    }
     void enter(const KitFrame& kit_frame) override;
     void leave() override;
     void look(const KitFrame& kit_frame) override;
+    void take_back() override;
 
     void filter_input(const unsigned char* bytes, std::size_t length,
                       std::deque<unsigned char>& keys) override {
@@ -127,6 +158,7 @@ struct TerminalScreen final : FrameScreen, KeyboardHooks {
     }
     void before_wait() override;
     void after_wake() override;
+    void key_test() override;
 };
 
 void wake_presenter(const Presenter& p) {
@@ -142,11 +174,11 @@ void present(TerminalScreen& screen, bool full, bool enter) {
     const Setup& setup = screen.setup;
     Presenter& p = screen.presenter;
     long start = now_ms();
-    if (p.encoder == nullptr) p.encoder = frame_encoder_create(setup.encoding);
+    if (p.encoder == nullptr) p.encoder = frame_encoder_create(setup.encoding, setup.depth);
     if (full) {
         int columns = 0, rows = 0, width = 0, height = 0;
         terminal_window_size(columns, rows, width, height);
-        CellSize cell = cell_size(columns, rows, width, height, setup.replies);
+        CellSize cell = cell_size(columns, rows, width, height, setup.reported_cell);
         bool sixels = setup.encoding == Encoding::SIXELS;
         p.placement = fit_picture(columns, rows, cell, sixels ? setup.replies.sixel_max_width : 0,
                                   sixels ? setup.replies.sixel_max_height : 0);
@@ -157,7 +189,7 @@ void present(TerminalScreen& screen, bool full, bool enter) {
         terminal_allow_frames(true);
         out += ENTER_BYTES;
     }
-    if (full) out += CLEAR_BYTES;
+    if (full) out += setup.clear;
     // A black picture on the screen just cleared black needs no drawing;
     // that saves encoding the empty frame of every entry.
     if (!full || !frame_is_black(*p.shown)) {
@@ -186,6 +218,16 @@ bool present_step(TerminalScreen& screen) {
         p.pending = p.shown;
         p.shown = swap;
         p.has_pending = false;
+    } else if (p.lent && p.unshown_due_ms >= 0 && now_ms() >= p.unshown_due_ms &&
+               screen.frame->generation != screen.handed_generation) {
+        // Under the lock, which the drawing thread takes to change the
+        // frame again.
+        std::memcpy(static_cast<void*>(p.shown), screen.frame, sizeof(KitFrame));
+        screen.handed_generation = screen.frame->generation;
+        screen.last_hand_off_ms = now_ms();
+        p.unshown_due_ms = -1;
+        p.busy = true;
+        frame = true;
     }
     pthread_mutex_unlock(&p.lock);
     if (stop) return false;
@@ -210,13 +252,29 @@ bool present_step(TerminalScreen& screen) {
 
 void* present_loop(void* argument) {
     TerminalScreen& screen = *static_cast<TerminalScreen*>(argument);
+    Presenter& p = screen.presenter;
     for (;;) {
+        // Until woken, or until unshown changes are due: then at once if
+        // the frame is lent, else until the drawing lends it again.
+        int timeout = -1;
+        pthread_mutex_lock(&p.lock);
+        p.sleeping_until_ms = -1;
+        if (p.unshown_due_ms >= 0 && !p.has_pending) {
+            long left = p.unshown_due_ms - now_ms();
+            if (left > 0) {
+                timeout = static_cast<int>(left);
+                p.sleeping_until_ms = p.unshown_due_ms;
+            } else if (p.lent) {
+                timeout = 0;
+            }
+        }
+        pthread_mutex_unlock(&p.lock);
         struct pollfd w {
-            screen.presenter.wake_read, POLLIN, 0
+            p.wake_read, POLLIN, 0
         };
-        if (poll(&w, 1, -1) > 0) {
+        if (poll(&w, 1, timeout) > 0) {
             char drained[64];
-            while (read(screen.presenter.wake_read, drained, sizeof drained) > 0) {
+            while (read(p.wake_read, drained, sizeof drained) > 0) {
             }
         }
         if (!present_step(screen)) return nullptr;
@@ -224,16 +282,17 @@ void* present_loop(void* argument) {
 }
 
 // Copies the frame for the presenter. Unless forced, only when the
-// presenter is done with the last one.
-void hand_off(TerminalScreen& screen, bool force) {
+// presenter is done with the last one; whether it did.
+bool hand_off(TerminalScreen& screen, bool force) {
     Presenter& p = screen.presenter;
     pthread_mutex_lock(&p.lock);
     if (p.busy && !force) {
         pthread_mutex_unlock(&p.lock);
-        return;
+        return false;
     }
     std::memcpy(static_cast<void*>(p.pending), screen.frame, sizeof(KitFrame));
     p.has_pending = true;
+    p.unshown_due_ms = -1;
     p.busy = true;
     pthread_mutex_unlock(&p.lock);
     screen.handed_generation = screen.frame->generation;
@@ -243,6 +302,7 @@ void hand_off(TerminalScreen& screen, bool force) {
     } else {
         present_step(screen);  // no thread: presented here and now
     }
+    return true;
 }
 
 long present_gap_ms(TerminalScreen& screen) {
@@ -252,7 +312,19 @@ long present_gap_ms(TerminalScreen& screen) {
     long cost = p.cost_ms;
     pthread_mutex_unlock(&p.lock);
     long gap = cost * LONE_PROCESSOR_FACTOR;
-    return gap > LONE_PROCESSOR_GAP_MS ? gap : LONE_PROCESSOR_GAP_MS;
+    if (gap < PRESENT_GAP_MS) return PRESENT_GAP_MS;
+    return gap < LONGEST_GAP_MS ? gap : LONGEST_GAP_MS;
+}
+
+// Hands the frame over when it changed and the gap since the last frame
+// has passed.
+void hand_off_when_due(TerminalScreen& screen) {
+    if (!screen.graphics || screen.presenter.pending == nullptr || !screen.presenter.running) {
+        return;
+    }
+    if (screen.frame->generation == screen.handed_generation) return;
+    if (now_ms() - screen.last_hand_off_ms < present_gap_ms(screen)) return;
+    hand_off(screen, false);
 }
 
 void start_presenter(TerminalScreen& screen) {
@@ -261,6 +333,9 @@ void start_presenter(TerminalScreen& screen) {
     p.busy = false;
     p.has_pending = false;
     p.first = true;
+    p.lent = false;
+    p.unshown_due_ms = -1;
+    p.sleeping_until_ms = -1;
     // Signals are handled by the drawing thread; the presenter and chafa's
     // threads (which it starts, and which inherit this) never see them,
     // except the faults that a thread raises in itself.
@@ -317,6 +392,10 @@ void query_terminal(TerminalScreen& screen) {
     key_collect(0);
     setup.replies = screen.reply_filter.replies;
     setup.encoding = choose_encoding(setup.replies, setup.environment);
+    setup.depth = choose_colour_depth(setup.replies, setup.environment);
+    int columns = 0, rows = 0, width = 0, height = 0;
+    terminal_window_size(columns, rows, width, height);
+    setup.reported_cell = reported_cell_size(setup.replies, columns, rows);
     int threads = setup.processors - 1;
     if (threads > MOST_ENCODER_THREADS) threads = MOST_ENCODER_THREADS;
     chafa_set_n_threads(threads > 1 ? threads : 1);
@@ -358,8 +437,9 @@ void TerminalScreen::enter(const KitFrame& kit_frame) {
     if (!setup.queried) {
         query_terminal(*this);
         make_restore_bytes(setup);
+        setup.clear = std::string(CLEAR_START) + black_background(setup.depth) + CLEAR_END;
     }
-    terminal_write(CLEAR_BYTES, sizeof CLEAR_BYTES - 1);
+    terminal_write(setup.clear.data(), setup.clear.size());
     terminal_allow_frames(true);
     start_presenter(*this);
     hand_off(*this, true);
@@ -370,15 +450,40 @@ void TerminalScreen::leave() {
     graphics = false;
     if (presenter.pending == nullptr) return;
     stop_presenter(presenter);
+    presenter.lent = false;
+    presenter.unshown_due_ms = -1;
+    kit_detail::frame_lent = false;
     // Writes the restore bytes and puts the modes back.
     terminal_restore();
 }
 
-void TerminalScreen::look(const KitFrame& kit_frame) {
+void TerminalScreen::look(const KitFrame&) { hand_off_when_due(*this); }
+
+// Between two steps of the drawing: the frame is handed over when the gap
+// has passed, else lent to the presenter until the next change, so that
+// the changes are shown in time however long the next step takes.
+void TerminalScreen::key_test() {
     if (!graphics || presenter.pending == nullptr || !presenter.running) return;
-    if (kit_frame.generation == handed_generation) return;
-    if (now_ms() - last_hand_off_ms < present_gap_ms(*this)) return;
-    hand_off(*this, false);
+    if (frame->generation == handed_generation) return;
+    const long due = last_hand_off_ms + present_gap_ms(*this);
+    if (now_ms() >= due && hand_off(*this, false)) return;
+    Presenter& p = presenter;
+    pthread_mutex_lock(&p.lock);
+    p.lent = true;
+    p.unshown_due_ms = due;
+    // A fast drawing lends its frame at every step: the presenter is woken
+    // only when it does not know of this due time yet.
+    const bool wake = p.sleeping_until_ms != due;
+    p.sleeping_until_ms = due;
+    pthread_mutex_unlock(&p.lock);
+    kit_detail::frame_lent = true;
+    if (wake) wake_presenter(p);
+}
+
+void TerminalScreen::take_back() {
+    pthread_mutex_lock(&presenter.lock);
+    presenter.lent = false;
+    pthread_mutex_unlock(&presenter.lock);
 }
 
 void TerminalScreen::before_wait() {

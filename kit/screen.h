@@ -4,11 +4,15 @@
 // Graphics mode is the terminal's alternate screen, black, without a
 // cursor, in key mode. The picture is the largest 4:3 rectangle that fits,
 // as sixels, kitty or iTerm2 images where the terminal shows them (it is
-// asked once, on the first entry), else as Unicode symbols in 24-bit
-// colour. A presenter thread encodes and writes the frame: about ten times
-// a second while it changes, at once when the program is about to wait for
-// a key, and anew after a resize or a stop. The drawing thread only copies
-// the frame for it now and then.
+// asked once, on the first entry), else as Unicode symbols in the colours
+// the terminal has. A presenter thread encodes and writes the frame: about
+// ten times a second while it changes, and never more than a quarter of a
+// second after the last frame however few cells changed, at once when the
+// program is about to wait for a key, and anew after a resize or a stop.
+// The drawing thread copies the frame for it at its tests for a key once
+// the gap since the last frame has passed; before that it lends the frame
+// to the presenter until its next change, so that a drawing step that
+// takes long does not keep the changes before it from being shown.
 #pragma once
 
 #include "kit/kit.h"

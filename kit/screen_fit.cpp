@@ -8,16 +8,29 @@ bool plausible(int pixels, int cells) { return cells > 0 && pixels >= cells && p
 
 }  // namespace
 
-CellSize cell_size(int columns, int rows, int pixel_width, int pixel_height,
-                   const TerminalReplies& replies) {
-    if (plausible(pixel_width, columns) && plausible(pixel_height, rows)) {
-        return {pixel_width / columns, pixel_height / rows};
-    }
+CellSize reported_cell_size(const TerminalReplies& replies, int columns, int rows) {
     if (replies.cell_width > 0 && replies.cell_height > 0 && replies.cell_width < 1000 &&
         replies.cell_height < 1000) {
         return {replies.cell_width, replies.cell_height};
     }
+    if (plausible(replies.text_width, columns) && plausible(replies.text_height, rows)) {
+        return {replies.text_width / columns, replies.text_height / rows};
+    }
+    return {0, 0};
+}
+
+CellSize cell_size(int columns, int rows, int pixel_width, int pixel_height, CellSize reported) {
+    if (plausible(pixel_width, columns) && plausible(pixel_height, rows)) {
+        return {pixel_width / columns, pixel_height / rows};
+    }
+    if (reported.width > 0 && reported.height > 0) return reported;
     return ASSUMED_CELL;
+}
+
+CellSize cell_size(int columns, int rows, int pixel_width, int pixel_height,
+                   const TerminalReplies& replies) {
+    return cell_size(columns, rows, pixel_width, pixel_height,
+                     reported_cell_size(replies, columns, rows));
 }
 
 Placement fit_picture(int columns, int rows, CellSize cell, int max_width, int max_height) {

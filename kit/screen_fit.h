@@ -9,12 +9,23 @@ struct CellSize {
     int height = 0;
 };
 
-// Used when the terminal tells nothing: pixel modes draw this large, and
-// symbols take the usual cell that is twice as high as wide.
+// Used when the terminal tells nothing of its pixels, neither in the
+// window size nor in a reply: pixel modes draw this large, and symbols
+// take the usual cell that is twice as high as wide, so that the picture
+// is 4:3 only where the terminal's cells have that shape.
 inline constexpr CellSize ASSUMED_CELL{10, 20};
 
+// The cell size that the terminal's replies tell, for the window of
+// columns x rows cells that it had when it answered: the reply to CSI 16 t,
+// else the text area of the reply to CSI 14 t over the cells; 0 x 0 when
+// neither says anything plausible.
+CellSize reported_cell_size(const TerminalReplies& replies, int columns, int rows);
+
 // The cell size from the window size in pixels (when the terminal fills it
-// in plausibly), else from the reply to CSI 16 t, else ASSUMED_CELL.
+// in plausibly), else the reported one, else ASSUMED_CELL.
+CellSize cell_size(int columns, int rows, int pixel_width, int pixel_height, CellSize reported);
+
+// The same with the cell size that the replies tell for this window.
 CellSize cell_size(int columns, int rows, int pixel_width, int pixel_height,
                    const TerminalReplies& replies);
 

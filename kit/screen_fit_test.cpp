@@ -62,6 +62,15 @@ TEST(CellSize, WindowPixelsThenReplyThenAssumed) {
     TerminalReplies reply;
     reply.cell_width = 9;
     reply.cell_height = 18;
+    TerminalReplies text_area;  // the reply to CSI 14 t alone
+    text_area.text_width = 654;
+    text_area.text_height = 408;
+    TerminalReplies small_area;
+    small_area.text_width = 40;
+    small_area.text_height = 12;
+    TerminalReplies both = text_area;
+    both.cell_width = 9;
+    both.cell_height = 18;
     const struct {
         const char* name;
         int columns, rows, width, height;
@@ -74,6 +83,11 @@ TEST(CellSize, WindowPixelsThenReplyThenAssumed) {
         {"nonsense window pixels", 80, 24, 65535, 65535, reply, 9, 18},
         {"fewer pixels than cells", 80, 24, 40, 12, none, 10, 20},
         {"nothing known", 80, 24, 0, 0, none, 10, 20},
+        // The text area over the cells, rounded down: 654 / 80, 408 / 24.
+        {"text area", 80, 24, 0, 0, text_area, 8, 17},
+        {"the cell size before the text area", 80, 24, 0, 0, both, 9, 18},
+        {"window pixels before the text area", 80, 24, 800, 480, text_area, 10, 20},
+        {"a text area smaller than the cells", 80, 24, 0, 0, small_area, 10, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

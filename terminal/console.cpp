@@ -1,11 +1,17 @@
 #include "terminal/console.h"
 
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
+#include "terminal/typed_line.h"
 
 void console_print(const char* format, ...) {
     va_list args;
@@ -16,7 +22,7 @@ void console_print(const char* format, ...) {
 }
 
 AnswerStream& standard_answers() {
-    static AnswerStream in{STDIN_FILENO, {}, 0, false};
+    static AnswerStream in{STDIN_FILENO, {}, 0, false, terminal_is_standard_input()};
     return in;
 }
 
@@ -26,10 +32,55 @@ AnswerStream answer_stream_from_text(std::string text) {
 
 namespace {
 
+enum class Typed { LINE, NOTHING, END };
+
+// Shows typed input that the terminal did not echo itself, as it would have.
+void echo_typed(const std::string& text, const struct termios& modes) {
+    if ((modes.c_lflag & ECHO) == 0) return;
+    std::string shown = typed_line_echo(text);
+    if (!shown.empty()) terminal_write(shown.data(), shown.size());
+}
+
+// One line of typed input at the terminal: what the keyboard read ahead,
+// else what the terminal's line mode gives (one line as the user edited
+// it). A line mode read that brings several lines got input that arrived
+// while keys were read, which the line mode neither edited nor showed: the
+// first line is edited and shown here, the rest goes back to the keyboard.
+Typed read_typed(AnswerStream& in) {
+    struct termios modes {};
+    terminal_saved_modes(modes);
+    std::size_t shown = 0;
+    std::string ahead = key_take_typed_line(shown);
+    if (ahead.empty()) {
+        char chunk[4096];
+        ssize_t n = read(in.fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) return Typed::NOTHING;
+        if (n <= 0) return Typed::END;
+        std::size_t length = static_cast<std::size_t>(n);
+        std::size_t end = 0;
+        while (end < length && !typed_line_ends(static_cast<unsigned char>(chunk[end]), modes)) {
+            ++end;
+        }
+        if (end + 1 >= length) {
+            in.buffer.append(chunk, length);
+            return Typed::LINE;
+        }
+        key_unread(chunk + end + 1, length - end - 1);
+        ahead.assign(chunk, end + 1);
+    }
+    TypedLine line = typed_line_edit(ahead, modes);
+    if (line.end_of_input) return Typed::END;
+    echo_typed(line.text.substr(std::min(shown, line.text.size())), modes);
+    in.buffer += line.text;
+    return Typed::LINE;
+}
+
 // Makes sure the character at pos + ahead is in the buffer, reading more
 // input when needed. False at the end of input.
 bool have(AnswerStream& in, std::size_t ahead) {
     while (in.pos + ahead >= in.buffer.size()) {
+        // The end typed at the terminal lasts until the next key.
+        if (in.ended && in.typed && key_reads() != in.ended_at_key) in.ended = false;
         if (in.ended || in.fd < 0) {
             in.ended = true;
             return false;
@@ -37,6 +88,15 @@ bool have(AnswerStream& in, std::size_t ahead) {
         if (in.pos > 0) {
             in.buffer.erase(0, in.pos);
             in.pos = 0;
+        }
+        if (in.typed) {
+            Typed got = read_typed(in);
+            if (got == Typed::END) {
+                in.ended = true;
+                in.ended_at_key = key_reads();
+                return false;
+            }
+            continue;
         }
         char chunk[4096];
         ssize_t n = read(in.fd, chunk, sizeof chunk);

@@ -7,6 +7,12 @@
 // its kind stops its read; that field and the later ones of the same read
 // keep what they held, and the text stays pending. At the end of input every
 // read fails at once.
+//
+// When standard input is the controlling terminal, the answers share the
+// typed input with the keyboard: a read takes first what the keyboard read
+// ahead and no key took, one line at a time, and the end of input typed at
+// the terminal (Ctrl-D at a line's start) ends only the answers asked for
+// until the next key is read. From a file or a pipe the end is final.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +27,9 @@ struct AnswerStream {
     int fd = -1;         // where more input comes from; -1 for none
     std::string buffer;  // input read and not yet consumed, from pos on
     std::size_t pos = 0;
-    bool ended = false;  // end of input was met; it is final
+    bool ended = false;              // end of input was met
+    bool typed = false;              // fd is the controlling terminal, shared with the keyboard
+    unsigned long ended_at_key = 0;  // key_reads() when the end was typed
 };
 
 AnswerStream& standard_answers();

@@ -156,17 +156,11 @@ void install_handlers() {
     std::atexit(terminal_restore);
 }
 
-bool terminal_addressable() {
-    const char* term = std::getenv("TERM");
-    return !(term != nullptr && std::strcmp(term, "dumb") == 0);
-}
-
 }  // namespace
 
 int terminal_fd() {
     if (tty != -2) return tty;
     tty = -1;
-    if (!terminal_addressable()) return tty;
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return tty;
     if (tcgetattr(fd, &saved_modes) != 0) {
@@ -181,6 +175,25 @@ int terminal_fd() {
     key_modes.c_cc[VTIME] = 0;
     install_handlers();
     return tty;
+}
+
+bool terminal_is_standard_input() {
+    static int answer = -1;  // -1: not looked at yet
+    if (answer < 0) {
+        // The descriptor of /dev/tty names that device, not the terminal
+        // behind it; a terminal is the controlling terminal of one session
+        // only, so the session tells.
+        pid_t session = getsid(0);
+        answer = terminal_fd() >= 0 && isatty(STDIN_FILENO) && session > 0 &&
+                 tcgetsid(STDIN_FILENO) == session;
+    }
+    return answer == 1;
+}
+
+bool terminal_saved_modes(struct termios& modes) {
+    if (terminal_fd() < 0) return false;
+    modes = saved_modes;
+    return true;
 }
 
 void terminal_set_key_mode(bool on) {

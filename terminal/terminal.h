@@ -7,10 +7,21 @@
 
 #include <cstddef>
 
+#include <termios.h>
+
 // Opens the controlling terminal on first use and saves its modes before
 // anything changes them. Returns its descriptor, or -1 when the program has
-// no terminal (or TERM says it cannot be addressed).
+// no terminal. A terminal of any type counts, TERM=dumb too: its keyboard
+// works even where its screen shows no pictures.
 int terminal_fd();
+
+// Whether standard input is the controlling terminal itself, so that the
+// answers typed for prompts and the keys come from one input.
+bool terminal_is_standard_input();
+
+// The modes the terminal had when it was opened (its line mode: the erase
+// and kill characters, echo). False when there is no terminal.
+bool terminal_saved_modes(struct termios& modes);
 
 // Key mode: non-canonical input without echo, one keystroke at a time, with
 // the signal keys (Ctrl-C, Ctrl-Z, Ctrl-\) keeping their meaning. Off puts

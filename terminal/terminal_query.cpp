@@ -16,6 +16,47 @@ bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
+bool ends_with(const std::string& text, const char* suffix) {
+    const std::string end = suffix;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool inside_tmux(const TerminalEnvironment& e) { return e.multiplexer && !e.gnu_screen; }
+
+// The types of terminal that have colours, as the usual lists have them
+// (GNU dircolors, for one), by the start of TERM.
+constexpr const char* COLOUR_TERMINALS[] = {
+    "xterm",  "rxvt",    "screen", "tmux",    "linux",      "putty", "konsole", "gnome",
+    "mlterm", "kterm",   "Eterm",  "eterm",   "alacritty",  "foot",  "wezterm", "st",
+    "ansi",   "cygwin",  "dtterm", "jfbterm", "terminator", "vt100", "contour", "cons25",
+    "hurd",   "console", "vte",    "iterm",   "ms-terminal"};
+
+bool colour_terminal(const std::string& term) {
+    if (contains(term, "color")) return true;
+    for (const char* type : COLOUR_TERMINALS) {
+        if (starts_with(term, type)) return true;
+    }
+    return false;
+}
+
+// The environment alone settles 24-bit colour.
+bool direct_by_environment(const TerminalEnvironment& e) {
+    if (e.colorterm == "truecolor" || e.colorterm == "24bit") return true;
+    if (e.vte || e.konsole || e.kitty || e.term == "xterm-kitty") return true;
+    if (e.term_program == "iTerm.app" || e.lc_terminal == "iTerm2" || e.term_program == "WezTerm") {
+        return true;
+    }
+    return contains(e.term, "direct");
+}
+
+// The terminals whose environment says that they answer the kitty
+// graphics query.
+bool answers_kitty_query(const TerminalEnvironment& e) {
+    return e.kitty || e.term == "xterm-kitty" || e.term_program == "WezTerm" ||
+           e.term_program == "ghostty" || e.konsole;
+}
+
 }  // namespace
 
 const char* encoding_name(Encoding encoding) {
@@ -32,19 +73,57 @@ const char* encoding_name(Encoding encoding) {
     return "?";
 }
 
+const char* colour_depth_name(ColourDepth depth) {
+    switch (depth) {
+        case ColourDepth::DIRECT:
+            return "24-bit";
+        case ColourDepth::INDEXED_256:
+            return "256";
+        case ColourDepth::INDEXED_16:
+            return "16";
+        case ColourDepth::CONSOLE:
+            return "console";
+        case ColourDepth::MONOCHROME:
+            return "monochrome";
+    }
+    return "?";
+}
+
 TerminalEnvironment terminal_environment() {
     TerminalEnvironment e;
     e.term = variable("TERM");
     e.term_program = variable("TERM_PROGRAM");
     e.lc_terminal = variable("LC_TERMINAL");
-    e.multiplexer = !variable("TMUX").empty() || !variable("STY").empty() ||
-                    starts_with(e.term, "screen") || starts_with(e.term, "tmux");
+    // TERM names the innermost multiplexer; TMUX and STY are inherited by
+    // one run inside the other. tmux may call its terminal screen too:
+    // then only STY says that GNU screen is (perhaps) the innermost, and
+    // GNU screen's colours are the safe guess.
+    const bool tmux_set = !variable("TMUX").empty(), sty_set = !variable("STY").empty();
+    e.gnu_screen =
+        (sty_set && !starts_with(e.term, "tmux")) || (!tmux_set && starts_with(e.term, "screen"));
+    e.multiplexer = e.gnu_screen || tmux_set || starts_with(e.term, "tmux");
+    e.colorterm = variable("COLORTERM");
+    e.vte = !variable("VTE_VERSION").empty();
+    e.konsole = !variable("KONSOLE_VERSION").empty();
+    e.kitty = !variable("KITTY_WINDOW_ID").empty();
     return e;
 }
 
+bool terminal_shows_pictures(const TerminalEnvironment& environment) {
+    return environment.term != "dumb";
+}
+
 std::string terminal_query_text(const TerminalEnvironment& environment) {
-    std::string q = "\x1b[>0q\x1b[?2;4;0S\x1b[16t";
-    if (!environment.multiplexer) {
+    std::string q = "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[14t";
+    // A background that only a 24-bit terminal keeps, asked back with
+    // DECRQSS, then the default rendition again. Not on the Linux console,
+    // whose colours are known, nor in a multiplexer, which would pass the
+    // question to the terminal outside it.
+    if (!environment.multiplexer && environment.term != "linux" &&
+        !direct_by_environment(environment)) {
+        q += "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+    }
+    if (!environment.multiplexer && answers_kitty_query(environment)) {
         q += "\x1b_Gi=" + std::to_string(KITTY_QUERY_ID) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
     }
     q += "\x1b[c";
@@ -64,4 +143,18 @@ Encoding choose_encoding(const TerminalReplies& replies, const TerminalEnvironme
         return Encoding::ITERM2;
     }
     return Encoding::SYMBOLS;
+}
+
+ColourDepth choose_colour_depth(const TerminalReplies& replies,
+                                const TerminalEnvironment& environment) {
+    const TerminalEnvironment& e = environment;
+    if (inside_tmux(e)) return ColourDepth::DIRECT;
+    if (e.gnu_screen) return ColourDepth::INDEXED_256;
+    if (direct_by_environment(e) || replies.direct_colour) return ColourDepth::DIRECT;
+    if (e.term == "linux") return ColourDepth::CONSOLE;
+    if (ends_with(e.term, "256color") || contains(e.term, "256col")) {
+        return ColourDepth::INDEXED_256;
+    }
+    if (colour_terminal(e.term)) return ColourDepth::INDEXED_16;
+    return ColourDepth::MONOCHROME;
 }

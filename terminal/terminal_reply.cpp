@@ -51,23 +51,55 @@ void take_private_csi(TerminalReplies& r, bool& expecting, const std::string& se
     }
 }
 
-// "ESC [ 6 ; height ; width t": the size of a character cell in pixels.
+// "ESC [ 6 ; height ; width t": the size of a character cell in pixels;
+// "ESC [ 4 ; height ; width t": the size of the text area.
 void take_window_report(TerminalReplies& r, const std::string& seq) {
     std::vector<int> n = numbers(seq.substr(2, seq.size() - 3));
-    if (n.size() == 3 && n[0] == 6 && n[1] > 0 && n[2] > 0) {
+    if (n.size() != 3 || n[1] <= 0 || n[2] <= 0) return;
+    if (n[0] == 6) {
         r.cell_height = n[1];
         r.cell_width = n[2];
+    } else if (n[0] == 4) {
+        r.text_height = n[1];
+        r.text_width = n[2];
     }
 }
 
-// "ESC P > | text ST" (the version) or "ESC _ G keys ; message ST" (kitty).
+// The graphic rendition of a valid status report ("1 $ r ... m"): whether
+// it holds the background 48;2;1;2;3, in whichever notation the terminal
+// reports it (48:2::1:2:3, with an empty colour space, included).
+bool holds_test_colour(const std::string& report) {
+    if (report.size() < 3 || report.compare(0, 3, "1$r") != 0 || report.back() != 'm') {
+        return false;
+    }
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 3; i + 1 < report.size(); ++i) {
+        if (report[i] == ';' || report[i] == ':') {
+            fields.emplace_back();
+        } else {
+            fields.back().push_back(report[i]);
+        }
+    }
+    for (std::size_t i = 0; i + 4 < fields.size(); ++i) {
+        if (fields[i] != "48" || fields[i + 1] != "2") continue;
+        std::size_t at = i + 2;
+        if (fields[at].empty() && at + 3 < fields.size()) ++at;
+        if (fields[at] == "1" && fields[at + 1] == "2" && fields[at + 2] == "3") return true;
+    }
+    return false;
+}
+
+// "ESC P > | text ST" (the version), "ESC P 1 $ r ... ST" (a status
+// report) or "ESC _ G keys ; message ST" (kitty).
 void take_string(TerminalReplies& r, const std::string& seq) {
     std::size_t end = seq.back() == BEL ? seq.size() - 1 : seq.size() - 2;
-    std::string body = seq.substr(3, end - 3);
+    std::string body = seq.substr(2, end - 2);
     if (seq[1] == 'P') {
-        if (!body.empty() && body[0] == '|') r.version = body.substr(1);
+        if (body.compare(0, 2, ">|") == 0) r.version = body.substr(2);
+        if (holds_test_colour(body)) r.direct_colour = true;
         return;
     }
+    body.erase(0, 1);  // the G
     std::size_t semicolon = body.find(';');
     std::string keys = body.substr(0, semicolon);
     std::string id = "i=" + std::to_string(KITTY_QUERY_ID);
@@ -171,6 +203,18 @@ void feed(ReplyFilter& f, unsigned char b, std::deque<unsigned char>& keys) {
                 f.state = ReplyState::STRING;
                 return;
             }
+            if (f.state == ReplyState::DCS_START && (b == '0' || b == '1')) {
+                f.held.push_back(static_cast<char>(b));
+                f.state = ReplyState::DCS_STATUS;
+                return;
+            }
+            return break_off(f, b, true, keys);
+        case ReplyState::DCS_STATUS:
+            if (b == '$') {
+                f.held.push_back(static_cast<char>(b));
+                f.state = ReplyState::STRING;
+                return;
+            }
             return break_off(f, b, true, keys);
         case ReplyState::STRING:
             if (f.held.size() >= HELD_LIMIT) return break_off(f, b, false, keys);
@@ -200,7 +244,7 @@ void feed(ReplyFilter& f, unsigned char b, std::deque<unsigned char>& keys) {
 // not wait for more input once no reply is expected).
 bool may_be_key(ReplyState s) {
     return s == ReplyState::ESCAPE || s == ReplyState::CSI_START || s == ReplyState::CSI_KEY ||
-           s == ReplyState::DCS_START || s == ReplyState::APC_START;
+           s == ReplyState::DCS_START || s == ReplyState::DCS_STATUS || s == ReplyState::APC_START;
 }
 
 }  // namespace

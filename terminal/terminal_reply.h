@@ -21,8 +21,13 @@ struct TerminalReplies {
     int sixel_max_height = 0;
     int cell_width = 0;  // the reply to CSI 16 t, in pixels
     int cell_height = 0;
+    int text_width = 0;  // the reply to CSI 14 t: the text area, in pixels
+    int text_height = 0;
     bool kitty_answered = false;  // the kitty graphics query got a reply ...
     bool kitty_ok = false;        // ... and it was OK
+    // The reply to DECRQSS for the graphic rendition, asked while a 24-bit
+    // background colour (1, 2, 3) was set: the terminal kept that colour.
+    bool direct_colour = false;
 };
 
 // The id of the kitty graphics query, so that its reply is recognised.
@@ -35,8 +40,9 @@ enum class ReplyState : uint8_t {
     CSI_KEY,        // ESC [ and a parameter: a key, or the cell size reply
     CSI_REPLY,      // ESC [ ?: a reply
     DCS_START,      // ESC P
+    DCS_STATUS,     // ESC P 0 or ESC P 1: a status report, if $ follows
     APC_START,      // ESC _
-    STRING,         // ESC P > or ESC _ G, up to the string terminator
+    STRING,         // ESC P >, ESC P 1 $ or ESC _ G, up to the string terminator
     STRING_ESCAPE,  // ESC inside that string
 };
 

@@ -43,6 +43,10 @@ std::string describe(const TerminalReplies& r) {
     if (r.cell_width != 0) {
         s += "cell " + std::to_string(r.cell_width) + "x" + std::to_string(r.cell_height) + ";";
     }
+    if (r.text_width != 0) {
+        s += "text " + std::to_string(r.text_width) + "x" + std::to_string(r.text_height) + ";";
+    }
+    if (r.direct_colour) s += "24-bit;";
     if (r.kitty_answered) s += r.kitty_ok ? "kitty ok;" : "kitty refused;";
     return s;
 }
@@ -76,7 +80,15 @@ TEST(ReplyFilter, RepliesAreTakenOutKeysPassOn) {
         {"sixel size", "\x1b[?2;0;1000;1000S", false, "", "sixel 1000x1000;"},
         {"sixel size refused", "\x1b[?2;3;0S", false, "", ""},
         {"cell size", "\x1b[6;20;10t", false, "", "cell 10x20;"},
-        {"other window report", "\x1b[4;700;800t", false, "", ""},
+        {"text area", "\x1b[4;700;800t", false, "", "text 800x700;"},
+        {"other window report", "\x1b[8;24;80t", false, "", ""},
+        // The rendition asked back, in either notation: the colour kept,
+        // or not (reduced to the palette), or the question not understood.
+        {"colour kept", "\x1bP1$r0;48:2::1:2:3m\x1b\\", false, "", "24-bit;"},
+        {"colour kept, semicolons", "\x1bP1$r48;2;1;2;3m\x1b\\", false, "", "24-bit;"},
+        {"colour reduced", "\x1bP1$r0;48;5;16m\x1b\\", false, "", ""},
+        {"another colour", "\x1bP1$r48;2;1;2;4m\x1b\\", false, "", ""},
+        {"question refused", "\x1bP0$r\x1b\\", false, "", ""},
         {"kitty ok", "\x1b_Gi=31;OK\x1b\\", false, "", "kitty ok;"},
         {"kitty refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", false, "", "kitty refused;"},
         {"kitty, another id", "\x1b_Gi=7;OK\x1b\\", false, "", ""},

@@ -90,7 +90,10 @@ PtySession pty_start(const PtyOptions& options) {
         }
         if (!options.term.empty()) {
             setenv("TERM", options.term.c_str(), 1);
-            unsetenv("TMUX");
+            for (const char* name : {"TMUX", "STY", "COLORTERM", "TERM_PROGRAM", "LC_TERMINAL",
+                                     "VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID"}) {
+                unsetenv(name);
+            }
         }
         for (const std::string& e : options.env) {
             if (e.find('=') == std::string::npos) {

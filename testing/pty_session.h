@@ -18,8 +18,11 @@ struct PtyOptions {
     std::string stdin_file;   // answers from this file instead of the pty
     std::string stdout_file;  // standard output to this file instead of the pty
     std::string directory;    // working directory; empty for the caller's own
-    // The terminal's type: TERM, with TMUX removed, since the pty is no
-    // tmux pane. Empty leaves both as the caller's environment has them.
+    // The terminal's type: TERM, with the variables by which a terminal or
+    // a multiplexer announces itself removed (TMUX, STY, COLORTERM,
+    // TERM_PROGRAM, LC_TERMINAL, VTE_VERSION, KONSOLE_VERSION,
+    // KITTY_WINDOW_ID), since the pty is none of them. Empty leaves all of
+    // them as the caller's environment has them.
     std::string term = "xterm-256color";
     std::vector<std::string> env;  // NAME=value set, or NAME alone removed
     unsigned short rows = 24;

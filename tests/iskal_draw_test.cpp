@@ -9,17 +9,22 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "display/display.h"
 #include "field/field.h"
 #include "files/byte_order.h"
+#include "kit/kit.h"
 #include "render/pass_order.h"
 #include "render/primary_ray.h"
 #include "testing/byte_file.h"
+#include "testing/kitty_frames.h"
 #include "testing/open_files.h"
 #include "testing/program_text.h"
 #include "testing/pty_session.h"
+#include "testing/stand_ins.h"
 #include "testing/temp_dir.h"
 #include "trace/trace.h"
 
@@ -156,14 +161,16 @@ struct Session {
 const std::string DRAW_DIALOGUE = output_turn(0) + "Filename? 2 objects read from field.fld.\n" +
                                   output_turn(2) + DRAW_QUESTION + "\n" + DATA_FILE_PROMPT;
 
-void start_drawing(Session& t, const Bytes& field) {
+// env: variables set for the tracer, as PtyOptions has them.
+void start_drawing(Session& t, const Bytes& field, std::vector<std::string> env = {}) {
     write_bytes(t.dir + "/field.fld", field);
     const std::string answers = "field.fld\npicture.img\n";
     write_text(t.dir + "/answers", answers);
     t.s = pty_start({.argv = {ISKAL_PROGRAM},
                      .stdin_file = t.dir + "/answers",
                      .stdout_file = t.out_file,
-                     .directory = t.dir});
+                     .directory = t.dir,
+                     .env = std::move(env)});
     ASSERT_TRUE(pty_send_key(t.s, "y"));
     ASSERT_TRUE(pty_wait_until(t.s, t.has_printed(status_and_menu(0)), STEP_MS));
     ASSERT_TRUE(pty_send_key(t.s, "r"));
@@ -315,6 +322,41 @@ TEST(Draw, KeyStopsAPixelThatTakesMinutes) {
         std::copy(p.rgb.begin(), p.rgb.end(), expected.begin() + 256 + 3 * (p.y * 320 + p.x));
     }
     EXPECT_TRUE(file == expected);
+}
+
+TEST(Draw, ThePixelsBeforeOneThatTakesMinutesAreShownWhileItIsTraced) {
+    // The screen as the 79 pixels before the long one leave it.
+    const Bytes field = two_planes_file();
+    const std::vector<PassPixel> before = pass_pixels(field, 79);
+    auto kit = std::make_unique<FrameKit>();
+    {
+        ScopedKit in_memory(*kit);
+        enter_graphics();
+        for (const PassPixel& p : before) {
+            plot_cell(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), p.rgb[0], p.rgb[1],
+                      p.rgb[2]);
+        }
+    }
+    std::vector<uint8_t> expected(KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT * 3);
+    frame_rgb(kit->frame, 3, expected.data());
+
+    // A kitty terminal: every frame is the whole screen, exactly.
+    Session t;
+    start_drawing(t, field, {"KITTY_WINDOW_ID=1"});
+    ASSERT_TRUE(pty_expect(t.s, "\x1b[c", STEP_MS));
+    pty_send(t.s, "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
+    // However few cells those pixels changed since the frame before, they
+    // are shown while the long one is traced: before the key.
+    bool shown = false;
+    while (!shown && pty_expect(t.s, "\x1b[?2026l", STEP_MS)) {
+        shown = kitty_frame_rgb(t.s.output.substr(t.s.output.rfind("\x1b[?2026h"))) == expected;
+    }
+    ASSERT_TRUE(shown);
+    pty_send(t.s, "q");
+    ASSERT_TRUE(pty_wait_until(
+        t.s, [&] { return !holds_open(t.s.pid, t.image); }, STOP_MS));
+    expect_waiting_for_a_key(t);
+    expect_menu_after_a_key(t);
 }
 
 }  // namespace

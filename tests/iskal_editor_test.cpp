@@ -359,47 +359,169 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
     EXPECT_EQ(read_bytes(dir + "/large.fld"), cut);
 }
 
+// A dialogue at the terminal: what is typed (a key when it is one
+// character, else an answer line) and what the terminal shows next (the
+// echo and what the tracer prints up to its next question).
+struct TypedStep {
+    std::string typed;
+    std::string out;
+};
+
+const std::vector<TypedStep> TYPED_DIALOGUE = {
+    {"s", "\nEnter the center of the sphere (x, y, z)? "},
+    {"1 -2 0.5\r", "1 -2 0.5\nAnd it's radius? "},
+    {"3\r", "3\nPercent Diffusion (red, green, blue)? "},
+    // The fourth number waits for the next prompt, which takes it at once.
+    {"10 20 30 40\r", "10 20 30 40\nPercent Reflectivity (red, green, blue)? "},
+    {"50 60\r", "50 60\nLuminance (0..255) (red, green, blue)? "},
+    {"70 80 90\r", "70 80 90\n" + command_prompt(1)},
+    {"l", "\n" + SPHERE_LISTING + command_prompt(1)},
+    {"w", "\nFilename? "},
+    {"scene.fld\r", "scene.fld\n1 objects written to scene.fld.\n" + command_prompt(1)},
+    {"x", "\n"},
+};
+
+// Runs the tracer in dir with standard input on the terminal, answers the
+// display question, and types the dialogue: step by step, each once the
+// tracer asks for it, or all of it in one write, as a paste or a fast
+// typist gives it. Returns what the terminal showed after the question.
+std::string type_dialogue(const std::string& dir, bool one_write) {
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = dir});
+    struct termios before = pty_modes(s);
+    EXPECT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+    EXPECT_TRUE(pty_send_key(s, "y"));
+    EXPECT_TRUE(pty_expect(s, crlf("\n\n\n" + command_prompt(0))));
+    const std::size_t from = s.mark;
+    if (one_write) {
+        std::string all;
+        for (const TypedStep& step : TYPED_DIALOGUE) all += step.typed;
+        EXPECT_TRUE(pty_send_key(s, all));
+    } else {
+        for (const TypedStep& step : TYPED_DIALOGUE) {
+            SCOPED_TRACE(step.typed);
+            if (step.typed.size() == 1) {
+                EXPECT_TRUE(pty_send_key(s, step.typed));
+            } else {
+                pty_send(s, step.typed);
+            }
+            if (!expect_next(s, crlf(step.out))) break;
+        }
+    }
+    int status = pty_wait(s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+    std::string shown = s.output.substr(from);
+    pty_close(s);
+    return shown;
+}
+
 TEST(FieldEditor, AnswersAndKeysFromTheSameTerminal) {
     // Standard input is the terminal too: the answers are typed as lines,
     // which the terminal echoes, and the keys as single keystrokes.
     const TempDir temp;
-    const std::string& dir = temp.path();
-    PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = dir});
-    struct termios before = pty_modes(s);
+    std::string all;
+    for (const TypedStep& step : TYPED_DIALOGUE) all += step.out;
+    EXPECT_EQ(type_dialogue(temp.path(), false), crlf(all));
+    EXPECT_EQ(read_bytes(temp.file("scene.fld")).size(), 68u);
+}
+
+TEST(FieldEditor, ADialogueTypedInOneWriteIsTypedAhead) {
+    // Keys and answers are one queue in the order typed: the same
+    // screen, echo included, and the same field file as typing slowly.
+    const TempDir slow, fast;
+    const std::string slowly = type_dialogue(slow.path(), false);
+    EXPECT_EQ(type_dialogue(fast.path(), true), slowly);
+    EXPECT_EQ(read_bytes(fast.file("scene.fld")), read_bytes(slow.file("scene.fld")));
+}
+
+TEST(FieldEditor, TypedBeforeTheQuestionIsShownOnce) {
+    // Typed while the tracer starts: what arrives while the terminal is in
+    // its line mode is echoed by the terminal, the rest by the tracer, so
+    // each name is shown once however the input falls.
+    const TempDir temp;
+    write_bytes(temp.file("one.fld"), numbered_file(1));
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = temp.path()});
+    pty_send(s, "yrone.fld\rwtwo.fld\rx");
+    ASSERT_EQ(pty_wait(s), 0);
+    const auto count = [&](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = s.output.find(text); at != std::string::npos;
+             at = s.output.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("one.fld\r\n"), 1) << s.output;
+    EXPECT_EQ(count("two.fld\r\n"), 1) << s.output;
+    EXPECT_EQ(count("1 objects read from one.fld.\r\n"), 1);
+    EXPECT_EQ(count("1 objects written to two.fld.\r\n"), 1);
+    pty_close(s);
+    EXPECT_EQ(read_bytes(temp.file("two.fld")), numbered_file(1));
+}
+
+TEST(FieldEditor, ASlowlyTypedAnswerIsEditedByTheTerminal) {
+    // Kill (Ctrl-U) and erase (DEL) in the terminal's line mode.
+    const TempDir temp;
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = temp.path()});
     ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
     ASSERT_TRUE(pty_send_key(s, "y"));
-    ASSERT_TRUE(expect_next(s, crlf("\n\n\n" + command_prompt(0))));
-    const struct {
-        std::string typed;  // a key when it is one character, else an answer line
-        std::string out;    // the echo and what the tracer prints next
-    } steps[] = {
-        {"s", "\nEnter the center of the sphere (x, y, z)? "},
-        {"1 -2 0.5\r", "1 -2 0.5\nAnd it's radius? "},
-        {"3\r", "3\nPercent Diffusion (red, green, blue)? "},
-        // The fourth number waits for the next prompt, which takes it at once.
-        {"10 20 30 40\r", "10 20 30 40\nPercent Reflectivity (red, green, blue)? "},
-        {"50 60\r", "50 60\nLuminance (0..255) (red, green, blue)? "},
-        {"70 80 90\r", "70 80 90\n" + command_prompt(1)},
-        {"l", "\n" + SPHERE_LISTING + command_prompt(1)},
-        {"w", "\nFilename? "},
-        {"scene.fld\r", "scene.fld\n1 objects written to scene.fld.\n" + command_prompt(1)},
-    };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.typed);
-        if (step.typed.size() == 1) {
-            ASSERT_TRUE(pty_send_key(s, step.typed));
-        } else {
-            pty_send(s, step.typed);
-        }
-        ASSERT_TRUE(expect_next(s, crlf(step.out)));
-    }
+    ASSERT_TRUE(pty_expect(s, crlf(command_prompt(0))));
+    ASSERT_TRUE(pty_send_key(s, "w"));
+    ASSERT_TRUE(pty_expect(s, "Filename? "));
+    pty_send(s, "junk\x15sx\x7f");
+    pty_send(s, "cene.fld\r");
+    ASSERT_TRUE(pty_expect(s, crlf("0 objects written to scene.fld.\n" + command_prompt(0))));
     ASSERT_TRUE(pty_send_key(s, "x"));
-    int status = pty_wait(s);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(s.output.substr(s.mark), "\r\n");  // X prints its line end and nothing more
-    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+    EXPECT_EQ(pty_wait(s), 0);
     pty_close(s);
-    EXPECT_EQ(read_bytes(dir + "/scene.fld").size(), 68u);
+    EXPECT_EQ(read_bytes(temp.file("scene.fld")).size(), 0u);
+}
+
+TEST(FieldEditor, AFileNamePastedAfterR) {
+    // The display answer, the command, the name and the next command
+    // pasted at once at the display question.
+    const TempDir temp;
+    write_bytes(temp.file("one.fld"), numbered_file(1));
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = temp.path()});
+    ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+    ASSERT_TRUE(pty_send_key(s, "yrone.fld\rwtwo.fld\rx"));
+    ASSERT_EQ(pty_wait(s), 0);
+    EXPECT_EQ(
+        s.output.substr(s.mark),
+        crlf("\n\n\n" + command_prompt(0) + "\nFilename? one.fld\n1 objects read from one.fld.\n" +
+             command_prompt(1) + "\nFilename? two.fld\n1 objects written to two.fld.\n" +
+             command_prompt(1) + "\n"));
+    pty_close(s);
+    EXPECT_EQ(read_bytes(temp.file("two.fld")), numbered_file(1));
+}
+
+TEST(FieldEditor, CtrlDAtTheTerminalEndsOnlyThatCommandsAnswers) {
+    // Ctrl-D answers the prompts of the current command with nothing; the
+    // next command's prompts read the terminal again.
+    const TempDir temp;
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = temp.path()});
+    ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    ASSERT_TRUE(pty_expect(s, crlf(command_prompt(0))));
+    ASSERT_TRUE(pty_send_key(s, "s"));
+    ASSERT_TRUE(pty_expect(s, "(x, y, z)? "));
+    pty_send(s, "\x04");
+    ASSERT_TRUE(pty_expect(s, crlf(command_prompt(1))));
+    ASSERT_TRUE(pty_send_key(s, "s"));
+    ASSERT_TRUE(pty_expect(s, "(x, y, z)? "));
+    pty_send(s, SPHERE_ANSWERS);
+    ASSERT_TRUE(pty_expect(s, crlf(command_prompt(2))));
+    ASSERT_TRUE(pty_send_key(s, "l"));
+    ASSERT_TRUE(
+        expect_next(s, crlf("\n" + ZERO_SPHERE_LISTING + SPHERE_LISTING + command_prompt(2))));
+    ASSERT_TRUE(pty_send_key(s, "w"));
+    ASSERT_TRUE(pty_expect(s, "Filename? "));
+    pty_send(s, "scene.fld\r");
+    ASSERT_TRUE(pty_expect(s, crlf("2 objects written to scene.fld.\n" + command_prompt(2))));
+    ASSERT_TRUE(pty_send_key(s, "x"));
+    EXPECT_EQ(pty_wait(s), 0);
+    pty_close(s);
+    EXPECT_EQ(read_bytes(temp.file("scene.fld")).size(), 2u * 68);
 }
 
 }  // namespace

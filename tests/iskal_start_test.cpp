@@ -52,6 +52,20 @@ TEST(TracerStart, EveryOtherAnswerEndsSilently) {
     }
 }
 
+TEST(TracerStart, ADumbTerminalHasAKeyboardButNoScreen) {
+    // TERM=dumb: the answer is read as a single keystroke, and a yes finds
+    // nothing to draw on.
+    PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .term = "dumb"});
+    struct termios before = pty_modes(s);
+    ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    int status = pty_wait(s);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(s.output.substr(s.mark), crlf("\n" + KIT_MISSING));
+    EXPECT_EQ(describe_modes(pty_modes(s)), describe_modes(before));
+    pty_close(s);
+}
+
 TEST(TracerStart, KeysAreSingleKeystrokes) {
     PtySession s = start_tracer();
     tracer_at_prompt(s);

@@ -3,14 +3,17 @@
 // is waiting, if any), leaves graphics mode and prints the key and the
 // encoding it used.
 //
-//   screen_probe [rounds [passes]]
+//   screen_probe [rounds [passes | slow]]
 //
 // rounds: how many drawings, one after another (1 when not given).
 // passes: draw the quadrants in 16 interleaved passes of 2 x 2 cells, with
 // some work for each cell, and stop at a key, as the tracer draws.
+// slow: draw the quadrants one after another, each after a test for a key
+// and 500 ms of waiting, as a drawing whose every pixel takes long.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "display/display.h"
 #include "kit/kit.h"
@@ -58,19 +61,41 @@ void draw_in_passes() {
     }
 }
 
+void draw_slowly() {
+    const int corners[4][2] = {{0, KIT_SCREEN_HEIGHT / 2},
+                               {KIT_SCREEN_WIDTH / 2, KIT_SCREEN_HEIGHT / 2},
+                               {0, 0},
+                               {KIT_SCREEN_WIDTH / 2, 0}};
+    for (const auto& corner : corners) {
+        if (key_waiting()) return;
+        struct timespec pause {
+            0, 500000000
+        };
+        nanosleep(&pause, nullptr);
+        kit_set_colour(quadrant_colour(corner[0], corner[1]));
+        for (int y = corner[1]; y < corner[1] + KIT_SCREEN_HEIGHT / 2; ++y) {
+            for (int x = corner[0]; x < corner[0] + KIT_SCREEN_WIDTH / 2; ++x) {
+                kit_set_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 1;
-    bool passes = argc > 2 && std::strcmp(argv[2], "passes") == 0;
+    const char* how = argc > 2 ? argv[2] : "";
     if (kit_check(KIT_CHECK_ARGUMENT) != 0) {
         std::printf("no screen\n");
         return 2;
     }
     for (int round = 0; round < rounds; ++round) {
         enter_graphics();
-        if (passes) {
+        if (std::strcmp(how, "passes") == 0) {
             draw_in_passes();
+        } else if (std::strcmp(how, "slow") == 0) {
+            draw_slowly();
         } else {
             draw_at_once();
         }

@@ -13,13 +13,20 @@
 
 namespace {
 
-const std::string ENTER = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-const std::string QUERY =
-    "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+const std::string ENTER =
+    "\x1b"
+    "7\x1b[?1049h\x1b[?25l\x1b[?7l";
+// What a true-colour terminal is asked, and a terminal that announces the
+// kitty graphics protocol.
+const std::string QUERY = "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[14t\x1b[c";
+const std::string KITTY_QUERY =
+    "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[14t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 const std::string CLEAR = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
 const std::string SYNC_BEGIN = "\x1b[?2026h";
 const std::string SYNC_END = "\x1b[?2026l";
-const std::string RESTORE_END = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
+const std::string RESTORE_END =
+    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l\x1b"
+    "8";
 const std::string RESTORE = "\x18\x1b\\" + RESTORE_END;
 const std::string KITTY_DELETE = "\x1b_Ga=d,d=I,i=6748,q=2\x1b\\";
 
@@ -31,17 +38,20 @@ const std::string SIXEL_TERMINAL = "\x1b[?62;4;22c";
 const char* const QUADRANT_COLOURS[] = {"2;255;85;85m", "2;85;85;255m", "2;85;255;85m",
                                         "2;255;255;85m"};
 
+// The probe on a true-colour terminal of the usual kind; env adds to its
+// environment.
 PtySession start_probe(std::vector<std::string> arguments = {}, unsigned short rows = 24,
-                       unsigned short columns = 80) {
+                       unsigned short columns = 80, std::vector<std::string> env = {}) {
     std::vector<std::string> argv = {SCREEN_PROBE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return pty_start({.argv = argv, .env = {"STY="}, .rows = rows, .columns = columns});
+    env.insert(env.begin(), "COLORTERM=truecolor");
+    return pty_start({.argv = argv, .env = env, .rows = rows, .columns = columns});
 }
 
 // Enters graphics mode and answers the queries with reply.
-void answer_queries(PtySession& s, const std::string& reply) {
+void answer_queries(PtySession& s, const std::string& reply, const std::string& query = QUERY) {
     ASSERT_TRUE(pty_expect(s, ENTER));
-    ASSERT_TRUE(pty_expect(s, QUERY));
+    ASSERT_TRUE(pty_expect(s, query));
     pty_send(s, reply);
     ASSERT_TRUE(pty_expect(s, CLEAR));
 }
@@ -113,8 +123,8 @@ TEST(ScreenTerminal, RepliesAreNeverKeysAndOnlyTheFirstEntryAsks) {
 }
 
 TEST(ScreenTerminal, KittyImagesUnderOneIdDeletedOnLeaving) {
-    PtySession s = start_probe();
-    answer_queries(s, "\x1b_Gi=31;OK\x1b\\" + PLAIN_TERMINAL);
+    PtySession s = start_probe({}, 24, 80, {"KITTY_WINDOW_ID=1"});
+    answer_queries(s, "\x1b_Gi=31;OK\x1b\\" + PLAIN_TERMINAL, KITTY_QUERY);
     ASSERT_NE(wait_for_frame(s, {"\x1b[1;10H\x1b_Ga=T,f=24,o=z,s=640,v=350,c=62,r=23,i=6748,"}),
               "");
     pty_send(s, "k");
@@ -131,16 +141,21 @@ TEST(ScreenTerminal, SixelsWithinTheLimitAndCellSize) {
         unsigned short pixel_width, pixel_height;  // of the 80 x 24 window
         std::string start;                         // where the image goes, and its size
     } cases[] = {
-        // 62 x 23 cells of the assumed 10 x 20 pixels, in bands of 6 rows.
-        {"assumed cells", SIXEL_TERMINAL, 0, 0, "\x1b[1;10H\x1bP0;1;0q\"1;1;620;456"},
+        // 62 x 23 cells of the assumed 10 x 20 pixels (620 x 460): the
+        // image is 4:3 in whole bands of 6 rows, 608 x 456.
+        {"assumed cells", SIXEL_TERMINAL, 0, 0, "\x1b[1;10H\x1bP0;1;0q\"1;1;608;456"},
         // Limited to 400 x 300: 40 x 15 cells, centered.
         {"size limit", "\x1b[?2;0;400;300S" + SIXEL_TERMINAL, 0, 0,
          "\x1b[5;21H\x1bP0;1;0q\"1;1;400;300"},
         // Cells of 8 x 16 from the window size: 62 x 23 cells, 496 x 368.
-        {"window pixels", SIXEL_TERMINAL, 640, 384, "\x1b[1;10H\x1bP0;1;0q\"1;1;496;366"},
+        {"window pixels", SIXEL_TERMINAL, 640, 384, "\x1b[1;10H\x1bP0;1;0q\"1;1;488;366"},
         // Cells of 5 x 10 from the reply: 62 x 23 cells, 310 x 230.
         {"cell size reply", "\x1b[6;10;5t" + SIXEL_TERMINAL, 0, 0,
-         "\x1b[1;10H\x1bP0;1;0q\"1;1;310;228"},
+         "\x1b[1;10H\x1bP0;1;0q\"1;1;304;228"},
+        // Cells of 10 x 19 from the text area of 800 x 460 pixels: 59 x 23
+        // cells from column 11, 590 x 437.
+        {"text area reply", "\x1b[4;460;800t" + SIXEL_TERMINAL, 0, 0,
+         "\x1b[1;11H\x1bP0;1;0q\"1;1;576;432"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +170,58 @@ TEST(ScreenTerminal, SixelsWithinTheLimitAndCellSize) {
     }
 }
 
+TEST(ScreenTerminal, ColoursTheTerminalHas) {
+    const std::string start = "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[14t";
+    const std::string colour_question = "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+    const struct {
+        const char* name;
+        const char* term;
+        std::string query;
+        std::string reply;
+        std::string clear;               // the black screen of this depth
+        std::vector<std::string> parts;  // what the frame holds
+    } cases[] = {
+        {"256 colours",
+         "xterm-256color",
+         start + colour_question + "\x1b[c",
+         PLAIN_TERMINAL,
+         "\x1b[0m\x1b[48;5;16m\x1b[2J",
+         {"5;203m", "5;63m", "5;83m", "5;227m"}},
+        // The terminal kept the colour of the question: 24-bit.
+        {"the colour kept", "xterm-256color", start + colour_question + "\x1b[c",
+         "\x1bP1$r0;48:2::1:2:3m\x1b\\" + PLAIN_TERMINAL, CLEAR, quadrants_and({})},
+        // Light red, light blue, light green and yellow by their names.
+        {"16 colours",
+         "xterm-16color",
+         start + colour_question + "\x1b[c",
+         PLAIN_TERMINAL,
+         "\x1b[0m\x1b[40m\x1b[2J",
+         {"101m", "104m", "102m", "103m"}},
+        // The same bright colours in the console's way: bold over dark
+        // ones, in full blocks, since its backgrounds cannot be bright.
+        {"the Linux console",
+         "linux",
+         start + "\x1b[c",
+         PLAIN_TERMINAL,
+         "\x1b[0m\x1b[40m\x1b[2J",
+         {"\x1b[1m", "[31m\u2588", "[34m\u2588", "[32m\u2588", "[33m\u2588"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession s = pty_start({.argv = {SCREEN_PROBE}, .term = c.term});
+        ASSERT_TRUE(pty_expect(s, ENTER));
+        ASSERT_TRUE(pty_expect(s, c.query));
+        pty_send(s, c.reply);
+        ASSERT_TRUE(pty_expect(s, c.clear));
+        std::string frame = wait_for_frame(s, c.parts);
+        EXPECT_NE(frame, "");
+        pty_send(s, "k");
+        EXPECT_TRUE(pty_expect(s, "key 107 encoding symbols"));
+        EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+        pty_close(s);
+    }
+}
+
 TEST(ScreenTerminal, ResizeLaysThePictureOutAgain) {
     PtySession s = start_probe();
     answer_queries(s, PLAIN_TERMINAL);
@@ -162,6 +229,26 @@ TEST(ScreenTerminal, ResizeLaysThePictureOutAgain) {
     // 120 x 40: 105 x 39 cells from column 8.
     set_window(s, 40, 120);
     ASSERT_NE(wait_for_frame(s, quadrants_and({CLEAR, "\x1b[1;8H", "\x1b[39;8H"})), "");
+    pty_send(s, "k");
+    EXPECT_TRUE(pty_expect(s, "key 107"));
+    EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+    pty_close(s);
+}
+
+TEST(ScreenTerminal, ASlowDrawingShowsEachStepBeforeTheNext) {
+    // Each quadrant takes half a second: each one is shown before the next
+    // is drawn, however few changes one step makes.
+    PtySession s = start_probe({"1", "slow"});
+    answer_queries(s, PLAIN_TERMINAL);
+    for (int drawn = 1; drawn <= 4; ++drawn) {
+        SCOPED_TRACE(drawn);
+        const std::vector<std::string> shown(QUADRANT_COLOURS, QUADRANT_COLOURS + drawn);
+        std::string frame = wait_for_frame(s, shown);
+        ASSERT_NE(frame, "");
+        if (drawn < 4) {
+            EXPECT_EQ(frame.find(QUADRANT_COLOURS[drawn]), std::string::npos);
+        }
+    }
     pty_send(s, "k");
     EXPECT_TRUE(pty_expect(s, "key 107"));
     EXPECT_TRUE(WIFEXITED(pty_wait(s)));
@@ -209,7 +296,8 @@ TEST(ScreenTerminal, CtrlZRestoresAndFgRepaints) {
         // A shell with job control, so that Ctrl-Z really stops the program.
         const std::string script = std::string("set -m; ") + SCREEN_PROBE + arguments +
                                    "; echo \"stopped $?\"; read line; fg; echo \"done $?\"";
-        PtySession s = pty_start({.argv = {"/bin/bash", "-c", script}, .env = {"STY="}});
+        PtySession s =
+            pty_start({.argv = {"/bin/bash", "-c", script}, .env = {"COLORTERM=truecolor"}});
         struct termios before = pty_modes(s);
         answer_queries(s, PLAIN_TERMINAL);
         ASSERT_NE(wait_for_frame(s, {QUADRANT_COLOURS[0]}), "");

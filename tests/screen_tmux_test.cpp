@@ -1,5 +1,6 @@
-// The graphics screen inside tmux, a real terminal emulator: what the pane
-// shows, read back with capture-pane, and its modes.
+// The graphics screen inside tmux, a real terminal emulator, and inside
+// GNU screen running in tmux: what the pane shows, read back with
+// capture-pane, and its modes.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/byte_file.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -61,7 +63,9 @@ struct Tmux {
     Tmux& operator=(const Tmux&) = delete;
 
     std::string operator()(const std::string& arguments) const {
-        return run("tmux -S '" + socket + "' " + arguments + " 2>/dev/null");
+        // The server's panes inherit its environment: where the tests
+        // run inside GNU screen, STY would say that the panes are screen's.
+        return run("env -u STY tmux -S '" + socket + "' " + arguments + " 2>/dev/null");
     }
 };
 
@@ -129,6 +133,63 @@ TEST(ScreenTmux, ResizedPaneIsGivenBackClean) {
     for (std::size_t row = 2; row < screen.size(); ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(screen[row], "");
+    }
+}
+
+// GNU screen, as Debian sets it up, in a tmux pane that announces 256
+// colours, with its sockets and home in the test's own folder.
+TEST(ScreenGnuScreen, PictureIn256ColoursAndTheDisplayKeptAfterTheKeyAndCtrlC) {
+    if (std::system("screen -v >/dev/null 2>&1") != 0) {
+        if (std::getenv("CI") != nullptr) FAIL() << "GNU screen is not installed";
+        GTEST_SKIP() << "GNU screen is not installed";
+    }
+    const struct {
+        const char* name;
+        const char* keys;      // for send-keys
+        const char* after[2];  // the rows where the text goes on
+    } cases[] = {
+        {"a key", "k", {"key 107 encoding symbols", "after 0"}},
+        {"Ctrl-C", "C-c", {"after 130", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tmux tmux;
+        const std::string config = tmux.dir.file("tmux.conf");
+        write_text(config, "set -g default-terminal tmux-256color\n");
+        // The shell's trap runs an empty command, so that the probe still
+        // dies of Ctrl-C and the shell goes on.
+        const std::string script = tmux.dir.file("run.sh");
+        write_text(script, "trap : INT; echo before; " + std::string(SCREEN_PROBE) +
+                               "; echo \"after $?\"; sleep 60\n");
+        tmux("-f '" + config + "' new-session -d -x 80 -y 24 \"SCREENDIR='" +
+             tmux.dir.file("screen") + "' HOME='" + tmux.dir.path() + "' screen sh '" + script +
+             "'\"");
+        std::vector<std::string> screen;
+        bool drawn = wait_until([&] {
+            screen = lines(tmux("capture-pane -p -e"));
+            return screen.size() == 24 && has(screen[0], "5;203m") && has(screen[0], "5;63m") &&
+                   has(screen[22], "5;227m");
+        });
+        ASSERT_TRUE(drawn) << tmux("capture-pane -p -e");
+        for (const std::string& line : screen) EXPECT_FALSE(has(line, "2;255;")) << line;
+        tmux(std::string("send-keys ") + c.keys);
+        ASSERT_TRUE(wait_until([&] {
+            return tmux("capture-pane -p").find("after") != std::string::npos;
+        })) << tmux("capture-pane -p");
+        // GNU screen keeps no copy of the text under the picture (it has
+        // no alternate screen here): the first row is gone, and the text
+        // goes on where it stood, from the first column, with nothing of
+        // the picture left and the cursor shown.
+        screen = lines(tmux("capture-pane -p"));
+        ASSERT_GE(screen.size(), 3u);
+        EXPECT_EQ(screen[0], "");
+        EXPECT_EQ(screen[1], c.after[0]);
+        EXPECT_EQ(screen[2], c.after[1]);
+        for (std::size_t row = 3; row < screen.size(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(screen[row], "");
+        }
+        EXPECT_EQ(tmux("display -p '#{cursor_flag}'"), "1\n");
     }
 }
 

@@ -147,6 +147,18 @@ TEST_F(ViewerProgram, RefusedDisplayEndsAfterTheQuestion) {
     }
 }
 
+TEST_F(ViewerProgram, ADumbTerminalHasAKeyboardButNoScreen) {
+    write_traced_image("good.img");
+    PtySession s =
+        pty_start({.argv = {SHOWISKAL_PROGRAM, "good.img"}, .directory = dir, .term = "dumb"});
+    ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    int status = pty_wait(s);
+    EXPECT_TRUE(exited_with(status, 3)) << status;
+    EXPECT_EQ(s.output, crlf(DISPLAY_QUESTION + "\n" + KIT_MISSING));
+    pty_close(s);
+}
+
 // Every kind of picture is shown and stays until a key; then the viewer
 // ends with 0 and the terminal is as it was.
 TEST_F(ViewerProgram, PictureStaysUntilAKey) {
