@@ -40,9 +40,11 @@ test-clang: build-clang
 	cd $(BUILD_CLANG) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # The threads that trace a drawing ahead, under ThreadSanitizer: the tests
-# of the frame tracer and of the Draw command that run it, in build-tsan/.
-TSAN_TESTS = frame_tracer_test draw_threads_test render_test key_watch_test pass_order_test
-TSAN_SUITES = FrameTracer|DrawThreads|DrawField|KeyWatch|PassOrder
+# of the frame tracer, of the Draw command and of iskalrender's frame and
+# progress bar that run it, in build-tsan/.
+TSAN_TESTS = frame_tracer_test draw_threads_test render_test key_watch_test pass_order_test \
+             render_frame_test progress_test
+TSAN_SUITES = FrameTracer|DrawThreads|DrawField|KeyWatch|PassOrder|RenderFrame|Progress
 
 test-tsan: build-tsan
 	cd $(BUILD_TSAN) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 600 \

@@ -1,6 +1,7 @@
 # Installs the build in BUILD under the fresh prefix PREFIX, given only to
 # the install as a user gives --prefix, then checks that every program
-# (PROGRAMS), manual page and sample scene is where it belongs, that the
+# (PROGRAMS), manual page (theirs, and FORMAT_PAGES in section 5) and sample
+# scene is where it belongs, that the
 # pages name the folders under PREFIX and pass GROFF, and that every link
 # of the installed READMEs leads to an installed file.
 file(REMOVE_RECURSE ${PREFIX})
@@ -23,20 +24,27 @@ foreach(program ${PROGRAMS})
     message(FATAL_ERROR "bin/${program} needs libraries that are not there: ${missing}")
   endif()
 endforeach()
-foreach(page ${PROGRAMS})
-  set(installed ${PREFIX}/share/man/man1/${page}.1)
+set(pages)
+foreach(program ${PROGRAMS})
+  list(APPEND pages man1/${program}.1)
+endforeach()
+foreach(format ${FORMAT_PAGES})
+  list(APPEND pages man5/${format}.5)
+endforeach()
+foreach(page ${pages})
+  set(installed ${PREFIX}/share/man/${page})
   if(NOT EXISTS ${installed})
-    message(FATAL_ERROR "share/man/man1/${page}.1 was not installed")
+    message(FATAL_ERROR "share/man/${page} was not installed")
   endif()
   file(READ ${installed} text)
   if(text MATCHES "@[A-Z_]+@|/usr/local")
-    message(FATAL_ERROR "share/man/man1/${page}.1 names no folder of ${PREFIX}: "
+    message(FATAL_ERROR "share/man/${page} names no folder of ${PREFIX}: "
                         "\"${CMAKE_MATCH_0}\"")
   endif()
   execute_process(COMMAND ${GROFF} -man -ww -z ${installed}
     RESULT_VARIABLE result ERROR_VARIABLE warnings)
   if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
-    message(FATAL_ERROR "groff on the installed ${page}.1 (status ${result}):\n${warnings}")
+    message(FATAL_ERROR "groff on the installed ${page} (status ${result}):\n${warnings}")
   endif()
 endforeach()
 # The tracer's page names the installed sample scenes.
@@ -72,8 +80,10 @@ foreach(readme share/doc/iskal/README.md share/iskal/scenes/README.md)
   endforeach()
 endforeach()
 
-# Every sample scene, byte for byte, and nothing of the build with it.
-file(GLOB scenes RELATIVE ${SOURCE}/scenes ${SOURCE}/scenes/*.fld)
+# Every sample scene and its text, byte for byte, and nothing of the build
+# with them.
+file(GLOB scenes RELATIVE ${SOURCE}/scenes ${SOURCE}/scenes/*.fld ${SOURCE}/scenes/*.txt)
+list(REMOVE_ITEM scenes CMakeLists.txt)
 if(scenes STREQUAL "")
   message(FATAL_ERROR "no scenes in ${SOURCE}/scenes")
 endif()
@@ -84,6 +94,9 @@ foreach(scene ${scenes})
     RESULT_VARIABLE different)
   if(NOT different EQUAL 0)
     message(FATAL_ERROR "share/iskal/scenes/${scene} is missing or differs")
+  endif()
+  if(NOT scene MATCHES "\\.fld$")
+    continue()
   endif()
   string(REGEX REPLACE "\\.fld$" "" name ${scene})
   foreach(picture ${name}.png ${name}-screen.png)
@@ -99,10 +112,29 @@ foreach(file ${installed})
   endif()
 endforeach()
 
-# The installed converter runs.
-execute_process(COMMAND ${PREFIX}/bin/iskal2png --help
-  RESULT_VARIABLE result OUTPUT_VARIABLE usage)
-if(NOT result EQUAL 0 OR NOT usage MATCHES "^Usage: iskal2png")
-  message(FATAL_ERROR "the installed iskal2png does not run: ${result} ${usage}")
+# The installed programs that need no terminal run.
+foreach(program iskal2png fld2txt txt2fld iskalrender)
+  execute_process(COMMAND ${PREFIX}/bin/${program} --help
+    RESULT_VARIABLE result OUTPUT_VARIABLE usage)
+  if(NOT result EQUAL 0 OR NOT usage MATCHES "^Usage: ${program}")
+    message(FATAL_ERROR "the installed ${program} does not run: ${result} ${usage}")
+  endif()
+endforeach()
+# And a sample scene traced from the shell: its text and its field file
+# give one image data file.
+foreach(form txt fld)
+  execute_process(
+    COMMAND ${PREFIX}/bin/iskalrender -q ${PREFIX}/share/iskal/scenes/shadow.${form}
+            ${PREFIX}/shadow-${form}.dat
+    RESULT_VARIABLE result ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the installed iskalrender does not trace shadow.${form}: ${error}")
+  endif()
+endforeach()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${PREFIX}/shadow-txt.dat ${PREFIX}/shadow-fld.dat
+  RESULT_VARIABLE different)
+if(NOT different EQUAL 0)
+  message(FATAL_ERROR "the installed shadow.txt and shadow.fld trace differently")
 endif()
 file(REMOVE_RECURSE ${PREFIX})

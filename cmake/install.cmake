@@ -1,11 +1,11 @@
 # What `cmake --install build` puts under the prefix: the programs in bin,
 # their manual pages in share/man/man1 (man/CMakeLists.txt), the sample
-# scenes and their pictures in share/iskal/scenes, and the README and
-# HACKING.md in share/doc/iskal.
+# scenes, their texts and their pictures in share/iskal/scenes, and the
+# README and HACKING.md in share/doc/iskal.
 install(TARGETS ${ISKAL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 file(GLOB scene_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scenes/*.fld
      ${PROJECT_SOURCE_DIR}/scenes/*.png ${PROJECT_SOURCE_DIR}/scenes/README.md)
-install(FILES ${scene_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/iskal/scenes)
+install(FILES ${scene_files} ${ISKAL_SCENE_TEXTS} DESTINATION ${CMAKE_INSTALL_DATADIR}/iskal/scenes)
 
 # The README's pictures and the scenes' page are in share/iskal/scenes once
 # installed: its links are written to point there.
@@ -23,6 +23,7 @@ if(ISKAL_TESTS)
   add_test(NAME install_to_prefix
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR}
             -DPREFIX=${PROJECT_BINARY_DIR}/install-test -DSOURCE=${PROJECT_SOURCE_DIR}
-            "-DPROGRAMS=${ISKAL_PROGRAMS}" -DGROFF=${GROFF}
+            "-DPROGRAMS=${ISKAL_PROGRAMS}" "-DFORMAT_PAGES=${ISKAL_FORMAT_PAGES}"
+            -DGROFF=${GROFF}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
 endif()

@@ -28,6 +28,9 @@ struct ImageFile {
     // go with one positioned write each.
     int64_t length = 0;
     uint8_t* map = nullptr;
+    // Reader over bytes in memory (fd is then -1): they stand for the file.
+    const uint8_t* memory = nullptr;
+    std::size_t memory_length = 0;
     // Reader: bytes read ahead of the samples taken so far.
     std::size_t filled = 0;
     std::size_t next = 0;
@@ -88,8 +91,17 @@ bool write_zeros(int fd, int64_t length) {
     write_at(fd, bytes, sizeof bytes, offset);
 }
 
+// The header of a new file, its 250 reserved bytes zero.
+void encode_header(uint8_t* header, int16_t width, int16_t height) {
+    std::memset(header, 0, IMAGE_HEADER_SIZE);
+    put_le_int16(header + 0, IMAGE_MAGIC);
+    put_le_int16(header + 2, width);
+    put_le_int16(header + 4, height);
+}
+
 // The next byte of the file, 0 to 255, or -1 from its end on.
 int16_t read_byte(ImageFile* file) {
+    if (file->fd < 0) return file->next < file->memory_length ? file->memory[file->next++] : -1;
     if (file->next == file->filled) {
         if (file->ended) return -1;
         ssize_t n;
@@ -104,6 +116,27 @@ int16_t read_byte(ImageFile* file) {
         file->next = 0;
     }
     return file->buffer[file->next++];
+}
+
+// Reads the header of a file just opened; on a wrong magic the file is
+// closed.
+ImageFileStatus read_header(ImageFile* f, ImageFile** file) {
+    // Header bytes that lie beyond the end of a short file count as zero:
+    // a file shorter than two bytes has no magic, and one that holds the
+    // magic but not the sizes is an image of 0 x 0 pixels.
+    uint8_t header[IMAGE_HEADER_SIZE];
+    for (uint8_t& byte : header) {
+        int16_t b = read_byte(f);
+        byte = static_cast<uint8_t>(b < 0 ? 0 : b);
+    }
+    if (get_le_int16(header) != IMAGE_MAGIC) {
+        image_file_close(f);
+        return IMAGE_FILE_BAD_MAGIC;
+    }
+    f->width = get_le_int16(header + 2);
+    f->height = get_le_int16(header + 4);
+    *file = f;
+    return IMAGE_FILE_OK;
 }
 
 }  // namespace
@@ -143,11 +176,8 @@ ImageFileStatus image_file_create(const char* name, int16_t width, int16_t heigh
         mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (map != MAP_FAILED) f->map = static_cast<uint8_t*>(map);
 
-    // The 250 reserved bytes stay zero.
-    uint8_t header[IMAGE_HEADER_SIZE] = {};
-    put_le_int16(header + 0, IMAGE_MAGIC);
-    put_le_int16(header + 2, width);
-    put_le_int16(header + 4, height);
+    uint8_t header[IMAGE_HEADER_SIZE];
+    encode_header(header, width, height);
     if (f->map != nullptr) {
         std::memcpy(f->map, header, sizeof header);
     } else {
@@ -177,6 +207,25 @@ void image_file_put_pixel(ImageFile* file, int16_t x, int16_t y, Rgb colour) {
     pixel[2] = blue;
 }
 
+std::vector<uint8_t> image_file_new_bytes(int16_t width, int16_t height) {
+    const int64_t length = file_length(width, height);
+    if (length < IMAGE_HEADER_SIZE) return {};
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(length), 0);
+    encode_header(bytes.data(), width, height);
+    return bytes;
+}
+
+void image_file_put_pixel_bytes(std::vector<uint8_t>& bytes, int16_t x, int16_t y, Rgb colour) {
+    if (bytes.size() < static_cast<std::size_t>(IMAGE_HEADER_SIZE)) return;
+    const int16_t width = get_le_int16(bytes.data() + 2);
+    const int64_t offset = IMAGE_HEADER_SIZE + 3 * (int64_t{y} * width + x);
+    if (offset < IMAGE_HEADER_SIZE || offset + 3 > static_cast<int64_t>(bytes.size())) return;
+    uint8_t* pixel = bytes.data() + offset;
+    pixel[0] = static_cast<uint8_t>(colour.red);
+    pixel[1] = static_cast<uint8_t>(colour.green);
+    pixel[2] = static_cast<uint8_t>(colour.blue);
+}
+
 ImageFileStatus image_file_open(const char* name, ImageFile** file) {
     int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return IMAGE_FILE_CANNOT_OPEN;
@@ -189,22 +238,14 @@ ImageFileStatus image_file_open(const char* name, ImageFile** file) {
 
     ImageFile* f = new ImageFile;
     f->fd = fd;
-    // Header bytes that lie beyond the end of a short file count as zero:
-    // a file shorter than two bytes has no magic, and one that holds the
-    // magic but not the sizes is an image of 0 x 0 pixels.
-    uint8_t header[IMAGE_HEADER_SIZE];
-    for (uint8_t& byte : header) {
-        int16_t b = read_byte(f);
-        byte = static_cast<uint8_t>(b < 0 ? 0 : b);
-    }
-    if (get_le_int16(header) != IMAGE_MAGIC) {
-        image_file_close(f);
-        return IMAGE_FILE_BAD_MAGIC;
-    }
-    f->width = get_le_int16(header + 2);
-    f->height = get_le_int16(header + 4);
-    *file = f;
-    return IMAGE_FILE_OK;
+    return read_header(f, file);
+}
+
+ImageFileStatus image_file_open_bytes(const uint8_t* bytes, std::size_t length, ImageFile** file) {
+    ImageFile* f = new ImageFile;
+    f->memory = bytes;
+    f->memory_length = length;
+    return read_header(f, file);
 }
 
 int16_t image_file_width(const ImageFile* file) { return file->width; }
@@ -221,6 +262,6 @@ ImageSample image_file_read_pixel(ImageFile* file) {
 
 void image_file_close(ImageFile* file) {
     if (file->map != nullptr) munmap(file->map, static_cast<std::size_t>(file->length));
-    close(file->fd);
+    if (file->fd >= 0) close(file->fd);
     delete file;
 }

@@ -3,7 +3,9 @@
 // row after row. The operations print nothing; callers report the status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "field/field.h"
 
@@ -54,6 +56,19 @@ int16_t image_file_width(const ImageFile* file);
 int16_t image_file_height(const ImageFile* file);
 // The next three samples in file order, read ahead in large blocks.
 ImageSample image_file_read_pixel(ImageFile* file);
+
+// The writer in memory, for a program that keeps the image until it is
+// done: the bytes of a new file of width x height, exactly as
+// image_file_create gives them to the disk (empty for a size that no file
+// can have), and a pixel stored into them as image_file_put_pixel stores
+// it into the file.
+std::vector<uint8_t> image_file_new_bytes(int16_t width, int16_t height);
+void image_file_put_pixel_bytes(std::vector<uint8_t>& bytes, int16_t x, int16_t y, Rgb colour);
+
+// The reader over bytes in memory, which stay the caller's and must last
+// until image_file_close: everything as image_file_open of a file of these
+// bytes. *file is set only on IMAGE_FILE_OK.
+ImageFileStatus image_file_open_bytes(const uint8_t* bytes, std::size_t length, ImageFile** file);
 
 // Closes a file from either side and frees it.
 void image_file_close(ImageFile* file);

@@ -81,6 +81,29 @@ TEST_F(ImageFileTest, PixelPlacesAndBytes) {
         Bytes expected = empty_image();
         std::copy(std::begin(c.bytes), std::end(c.bytes), expected.begin() + c.offset);
         EXPECT_EQ(read_bytes(name), expected);
+        // The same pixel stored in memory.
+        Bytes in_memory = image_file_new_bytes(320, 175);
+        image_file_put_pixel_bytes(in_memory, c.x, c.y, c.colour);
+        EXPECT_EQ(in_memory, expected);
+    }
+}
+
+TEST_F(ImageFileTest, NewBytesAreTheNewFile) {
+    EXPECT_EQ(image_file_new_bytes(320, 175), empty_image());
+    const struct {
+        int16_t width, height;
+        std::size_t length;  // 0: no file has that size
+    } cases[] = {{0, 0, 256}, {1, 1, 259}, {2, 3, 274}, {-1, 5, 0}, {-2, -3, 274}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Bytes bytes = image_file_new_bytes(c.width, c.height);
+        ASSERT_EQ(bytes.size(), c.length);
+        if (c.length == 0) continue;
+        const std::string name = path("new");
+        ImageFile* file = nullptr;
+        ASSERT_EQ(image_file_create(name.c_str(), c.width, c.height, &file), IMAGE_FILE_OK);
+        image_file_close(file);
+        EXPECT_EQ(read_bytes(name), bytes);
     }
 }
 
@@ -100,6 +123,15 @@ TEST_F(ImageFileTest, LastPutWinsAndPlacesOutsideThePixelsAreNotWritten) {
     expected[at + 1] = 50;
     expected[at + 2] = 60;
     EXPECT_EQ(read_bytes(path("a.img")), expected);
+
+    Bytes in_memory = image_file_new_bytes(320, 175);
+    image_file_put_pixel_bytes(in_memory, 7, 9, {10, 20, 30});
+    image_file_put_pixel_bytes(in_memory, 7, 9, {40, 50, 60});
+    for (const auto& [x, y] : {std::pair{0, 175}, {-1, 0}, {0, -1}, {320, 174}}) {
+        image_file_put_pixel_bytes(in_memory, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                   {1, 1, 1});
+    }
+    EXPECT_EQ(in_memory, expected);
 }
 
 // A drawing killed before it closes its file leaves every pixel put so far.
@@ -243,20 +275,26 @@ TEST_F(ImageFileTest, OpenTestsTheMagicOnly) {
         {"sizes, no reserved", {0x5C, 0x01, 0x64, 0x00, 0x32, 0x00}, IMAGE_FILE_OK, 100, 50},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        write_bytes(path("in"), c.bytes);
-        ImageFile* file = nullptr;
-        ASSERT_EQ(image_file_open(path("in").c_str(), &file), c.status);
-        if (c.status != IMAGE_FILE_OK) {
-            EXPECT_EQ(file, nullptr);
-            continue;
+        // From a file, and from the same bytes in memory.
+        for (const bool memory : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (memory ? ", in memory" : ""));
+            write_bytes(path("in"), c.bytes);
+            ImageFile* file = nullptr;
+            const ImageFileStatus status =
+                memory ? image_file_open_bytes(c.bytes.data(), c.bytes.size(), &file)
+                       : image_file_open(path("in").c_str(), &file);
+            ASSERT_EQ(status, c.status);
+            if (c.status != IMAGE_FILE_OK) {
+                EXPECT_EQ(file, nullptr);
+                continue;
+            }
+            EXPECT_EQ(image_file_width(file), c.width);
+            EXPECT_EQ(image_file_height(file), c.height);
+            // The first sample is the byte at offset 256, or the end of the file.
+            ImageSample s = image_file_read_pixel(file);
+            EXPECT_EQ(s.red, c.bytes.size() > 256 ? c.bytes[256] : -1);
+            image_file_close(file);
         }
-        EXPECT_EQ(image_file_width(file), c.width);
-        EXPECT_EQ(image_file_height(file), c.height);
-        // The first sample is the byte at offset 256, or the end of the file.
-        ImageSample s = image_file_read_pixel(file);
-        EXPECT_EQ(s.red, c.bytes.size() > 256 ? c.bytes[256] : -1);
-        image_file_close(file);
     }
 }
 
@@ -273,16 +311,21 @@ TEST_F(ImageFileTest, FileEndingInsideAPixel) {
     Bytes bytes = header_with({0x5C, 0x01, 0x40, 0x01, 0xAF, 0x00});
     bytes.insert(bytes.end(), {0x00, 0x80, 0xFF, 0x01, 0x02});  // a pixel and two thirds
     write_bytes(path("short"), bytes);
-    ImageFile* file = nullptr;
-    ASSERT_EQ(image_file_open(path("short").c_str(), &file), IMAGE_FILE_OK);
-    const ImageSample expected[] = {{0, 128, 255}, {1, 2, -1}, {-1, -1, -1}, {-1, -1, -1}};
-    for (const ImageSample& e : expected) {
-        ImageSample s = image_file_read_pixel(file);
-        EXPECT_EQ(s.red, e.red);
-        EXPECT_EQ(s.green, e.green);
-        EXPECT_EQ(s.blue, e.blue);
+    for (const bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "in memory" : "a file");
+        ImageFile* file = nullptr;
+        ASSERT_EQ(memory ? image_file_open_bytes(bytes.data(), bytes.size(), &file)
+                         : image_file_open(path("short").c_str(), &file),
+                  IMAGE_FILE_OK);
+        const ImageSample expected[] = {{0, 128, 255}, {1, 2, -1}, {-1, -1, -1}, {-1, -1, -1}};
+        for (const ImageSample& e : expected) {
+            ImageSample s = image_file_read_pixel(file);
+            EXPECT_EQ(s.red, e.red);
+            EXPECT_EQ(s.green, e.green);
+            EXPECT_EQ(s.blue, e.blue);
+        }
+        image_file_close(file);
     }
-    image_file_close(file);
 }
 
 // What the writer puts, the reader gives back in row order, across the

@@ -61,8 +61,13 @@ ChildRun in_child_without_terminal(const std::function<int()>& fn) {
     return run;
 }
 
-ChildRun run_without_terminal(const std::vector<std::string>& argv) {
-    return in_child_without_terminal([&argv] {
+ChildRun run_without_terminal(const std::vector<std::string>& argv, const std::string& stdin_file) {
+    return in_child_without_terminal([&argv, &stdin_file] {
+        if (!stdin_file.empty()) {
+            const int fd = open(stdin_file.c_str(), O_RDONLY);
+            if (fd < 0 || dup2(fd, 0) < 0) return 126;
+            close(fd);
+        }
         std::vector<char*> words;
         for (const std::string& a : argv) words.push_back(const_cast<char*>(a.c_str()));
         words.push_back(nullptr);

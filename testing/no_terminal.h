@@ -18,5 +18,7 @@ struct ChildRun {
 ChildRun in_child_without_terminal(const std::function<int()>& fn);
 
 // Runs a program so; argv[0] is its path. It exits with 127 when it cannot
-// be started.
-ChildRun run_without_terminal(const std::vector<std::string>& argv);
+// be started. With stdin_file, standard input is that file instead (126
+// when it cannot be opened).
+ChildRun run_without_terminal(const std::vector<std::string>& argv,
+                              const std::string& stdin_file = "");

@@ -1,7 +1,8 @@
 // Every sample scene, as a user meets it: the tracer at a terminal reads it
 // with R, lists it with L and draws it with D into an image data file, which
 // holds exactly the picture kept beside the scene (scenes/NAME.png); the
-// screen that iskal2png makes of it is scenes/NAME-screen.png.
+// screen that iskal2png makes of it is scenes/NAME-screen.png. iskalrender
+// makes the same file of the scene, and the same PNGs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/byte_file.h"
@@ -109,7 +111,8 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
             s, [&] { return differences(read_text(data), picture) == 0; }, 60000);
         EXPECT_TRUE(drawn) << differences(read_text(data), picture)
                            << " pixels differ from the picture; if the scene was changed on "
-                              "purpose, run draw_sample_scenes";
+                              "purpose, make its pictures again with iskalrender "
+                              "(HACKING.md)";
         // The picture stays until a key; a key that comes while the last
         // pixels are shown is discarded with the others, so keep pressing.
         bool returned = false;
@@ -140,7 +143,30 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
         const PngPixels screen = read_png(dir + "/screen.png");
         const PngPixels kept = read_png(std::string(SCENES_DIR) + "/" + name + "-screen.png");
         EXPECT_TRUE(screen.ok && kept.ok);
-        EXPECT_TRUE(screen.rgb == kept.rgb) << "run draw_sample_scenes";
+        EXPECT_TRUE(screen.rgb == kept.rgb) << "make the pictures again with iskalrender";
+
+        // iskalrender writes the very file that D wrote, on one thread and
+        // on every core, and the PNGs that iskal2png makes of it.
+        const std::string written = read_text(data);
+        for (const std::vector<std::string>& jobs :
+             {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{}}) {
+            SCOPED_TRACE(jobs.empty() ? "every core" : "one thread");
+            std::vector<std::string> argv = {ISKALRENDER};
+            argv.insert(argv.end(), jobs.begin(), jobs.end());
+            argv.insert(argv.end(), {scene, dir + "/rendered.dat"});
+            EXPECT_EQ(run_without_terminal(argv).status, 0);
+            EXPECT_TRUE(read_text(dir + "/rendered.dat") == written);
+        }
+        EXPECT_EQ(run_without_terminal({ISKAL2PNG, data, dir + "/image.png"}).status, 0);
+        for (const auto& [option, converted] :
+             {std::pair{"--png", "/image.png"}, std::pair{"--screen", "/screen.png"}}) {
+            SCOPED_TRACE(option);
+            EXPECT_EQ(
+                run_without_terminal({ISKALRENDER, "--png", option, scene, dir + "/rendered.png"})
+                    .status,
+                0);
+            EXPECT_TRUE(read_text(dir + "/rendered.png") == read_text(dir + converted));
+        }
     }
 }
 

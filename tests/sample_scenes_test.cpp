@@ -1,11 +1,10 @@
-// The field files in scenes/ are the ones make_sample_scenes writes, and they are
-// field files: whole 68-byte records, at most a full field each.
+// The field files in scenes/ are what txt2fld makes of the scene texts
+// beside them, and they are field files: whole 68-byte records, at most a
+// full field each.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,40 +12,48 @@
 #include "field/field.h"
 #include "files/byte_order.h"
 #include "testing/byte_file.h"
-#include "testing/no_terminal.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> field_files(const fs::path& dir) {
+// The names, without their ending, of the files of dir that end in ending.
+std::set<std::string> names_ending(const fs::path& dir, const std::string& ending) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().extension() == ".fld") names.insert(entry.path().filename().string());
+        if (entry.path().extension() == ending && entry.path().stem() != "CMakeLists") {
+            names.insert(entry.path().stem().string());
+        }
     }
     return names;
 }
 
-// A fresh directory with the files that make_sample_scenes writes.
-TempDir written_scenes() {
-    TempDir dir;
-    const int status = run_without_terminal({MAKE_SAMPLE_SCENES, dir.path()}).status;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return dir;
+std::set<std::string> field_files(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const std::string& name : names_ending(dir, ".fld")) names.insert(name + ".fld");
+    return names;
 }
 
-TEST(SceneFiles, CommittedFilesAreWhatTheGeneratorWrites) {
-    const TempDir written = written_scenes();
-    const std::string& dir = written.path();
-    const std::set<std::string> names = field_files(SCENES_DIR);
-    EXPECT_EQ(field_files(dir), names);
+// The build made BUILT_SCENES_DIR/NAME.fld of each scenes/NAME.txt.
+TEST(SceneFiles, CommittedFilesAreWhatTheTextsMake) {
+    const std::set<std::string> names = names_ending(SCENES_DIR, ".txt");
+    EXPECT_EQ(names_ending(SCENES_DIR, ".fld"), names);
+    EXPECT_EQ(names_ending(BUILT_SCENES_DIR, ".fld"), names);
     EXPECT_GE(names.size(), 6u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(read_bytes(fs::path(dir) / name), read_bytes(fs::path(SCENES_DIR) / name))
-            << "run make_sample_scenes scenes/ again";
+        EXPECT_EQ(read_bytes(fs::path(BUILT_SCENES_DIR) / (name + ".fld")),
+                  read_bytes(fs::path(SCENES_DIR) / (name + ".fld")))
+            << "make the field file again: txt2fld scenes/" << name << ".txt scenes/" << name
+            << ".fld";
     }
+}
+
+// The README shows the shadow scene's text whole, as the file holds it.
+TEST(SceneFiles, TheReadmeShowsTheShadowText) {
+    const std::string text = read_text(std::string(SCENES_DIR) + "/shadow.txt");
+    EXPECT_NE(read_text(std::string(SOURCE_DIR) + "/README.md").find("```\n" + text + "```\n"),
+              std::string::npos);
 }
 
 TEST(SceneFiles, EveryFileIsAFieldOfSpheresAndPlanes) {

@@ -1,0 +1,112 @@
+// fld2txt: prints a field file as a scene text.
+//
+//   fld2txt FIELDFILE [TEXTFILE]
+//
+// The text goes to standard output, or to TEXTFILE; "-" as FIELDFILE reads
+// standard input. Every whole record is printed, however many, so that
+// txt2fld makes the very same bytes of the text again; a part of a record
+// at the end is left out, with a warning. Exit status 0 when the text was
+// written, 1 when it was not, 2 for a command line that is not understood.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "scene_text/scene_file.h"
+#include "scene_text/scene_text.h"
+
+namespace {
+
+constexpr int EXIT_WRITTEN = 0;
+constexpr int EXIT_NOT_WRITTEN = 1;
+constexpr int EXIT_USAGE = 2;
+
+const char USAGE[] = "Usage: fld2txt FIELDFILE [TEXTFILE]\n";
+const char HELP[] =
+    "Prints a field file of iskal as a scene text, on standard output or into\n"
+    "TEXTFILE (\"-\": standard output); \"-\" as FIELDFILE reads standard input.\n"
+    "txt2fld makes the same field file of the text again. See iskal-scene(5).\n";
+
+void complain(const std::string& message, int error) {
+    std::fprintf(stderr, "fld2txt: %s", message.c_str());
+    if (error != 0) std::fprintf(stderr, ": %s", std::strerror(error));
+    std::fprintf(stderr, "\n");
+}
+
+int convert(const char* field_name, const char* text_name) {
+    const std::string field = std::strcmp(field_name, "-") == 0 ? "standard input" : field_name;
+    if (names_same_file(field_name, text_name)) {
+        complain(std::string(text_name) + " would replace the field file it is made from", 0);
+        return EXIT_NOT_WRITTEN;
+    }
+    std::string bytes;
+    int error = 0;
+    switch (read_scene_bytes(field_name, &bytes, &error)) {
+        case SCENE_FILE_OK:
+            break;
+        case SCENE_FILE_TOO_LARGE:
+            complain(field + " holds more than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
+                         " MiB: no field file",
+                     0);
+            return EXIT_NOT_WRITTEN;
+        default:
+            complain("cannot read " + field, error);
+            return EXIT_NOT_WRITTEN;
+    }
+
+    std::size_t part = 0;
+    const std::vector<FieldObject> objects = records_from_bytes(bytes, &part);
+    std::string text = print_scene_text(objects.data(), objects.size());
+    if (part != 0) {
+        // Said in the text too, where a reader of it meets the gap.
+        const std::string note = field + " ends in " + std::to_string(part) +
+                                 " bytes that are no whole record; they are left out, as R "
+                                 "leaves them out of the field";
+        std::fprintf(stderr, "fld2txt: warning: %s\n", note.c_str());
+        text += "# " + std::to_string(part) +
+                " more bytes of the field file, no whole record, are left out.\n";
+    }
+    if (write_whole_output(text_name, text.data(), text.size(), &error) != OUTPUT_FILE_OK) {
+        complain("cannot write " +
+                     std::string(std::strcmp(text_name, "-") == 0 ? "standard output" : text_name),
+                 error);
+        return EXIT_NOT_WRITTEN;
+    }
+    return EXIT_WRITTEN;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* names[2] = {nullptr, "-"};
+    int named = 0;
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!options_end && arg == "--help") {
+            std::fputs(USAGE, stdout);
+            std::fputs(HELP, stdout);
+            return EXIT_WRITTEN;
+        }
+        if (!options_end && arg == "--version") {
+            std::printf("fld2txt (iskal) %s\n", ISKAL_VERSION);
+            return EXIT_WRITTEN;
+        }
+        if (!options_end && arg == "--") {
+            options_end = true;
+        } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
+            named = -1;  // an option that is not ours
+            break;
+        } else if (named < 2) {
+            names[named++] = argv[i];
+        } else {
+            named = -1;
+            break;
+        }
+    }
+    if (named < 1) {
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    return convert(names[0], names[1]);
+}

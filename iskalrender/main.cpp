@@ -1,0 +1,278 @@
+// iskalrender: traces a scene into a picture with no terminal and no keys.
+//
+//   iskalrender [OPTIONS] SCENE OUTPUT
+//
+// SCENE is a field file or a scene text, told apart by what it holds. An
+// OUTPUT that ends in .png (or --png) gets the PNG that iskal2png makes of
+// the image, --screen the PNG of the screen, and --aspect repeats either's
+// rows to the 4:3 shape it is seen at; any other OUTPUT gets the image
+// data file that the Draw command writes for the same field. "-" is
+// standard input or output. Ctrl-C, SIGTERM and a hangup stop the tracing:
+// a data file is written with what was traced, a PNG is not, and the
+// program ends by that signal. Exit status 0 when the picture was written,
+// 1 when it was not, 2 for a command line that is not understood.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "files/output_file.h"
+#include "image_file/image_file.h"
+#include "iskalrender/progress.h"
+#include "iskalrender/render_frame.h"
+#include "iskalrender/render_options.h"
+#include "png/picture.h"
+#include "png/png_bytes.h"
+#include "scene_text/scene_file.h"
+
+namespace {
+
+constexpr int EXIT_WRITTEN = 0;
+constexpr int EXIT_NOT_WRITTEN = 1;
+constexpr int EXIT_USAGE = 2;
+
+const char USAGE[] = "Usage: iskalrender [OPTIONS] SCENE OUTPUT\n";
+const char HELP[] =
+    "Traces a field file or a scene text of iskal into OUTPUT: a PNG of the image\n"
+    "when OUTPUT ends in .png, the image data file of the Draw command otherwise.\n"
+    "\"-\" is standard input or standard output.\n"
+    "\n"
+    "  -j N, --jobs=N  trace on N threads (default: one for every core)\n"
+    "  --png           write a PNG whatever OUTPUT is called\n"
+    "  --screen        the PNG of the screen as showiskal shows it\n"
+    "  --aspect        the PNG's rows repeated to the 4:3 shape it is seen at\n"
+    "  -q, --quiet     no progress bar\n"
+    "  --help          this text\n"
+    "  --version       the version\n";
+
+// The signals that stop a frame, and the one that came.
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+std::atomic<bool> stop_requested{false};
+std::atomic<int> stop_signal{0};
+
+void on_stop_signal(int sig) {
+    stop_signal.store(sig);
+    stop_requested.store(true);
+}
+
+void catch_stop_signals() {
+    for (int sig : STOP_SIGNALS) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        // A signal that the shell has us ignore (a background job's
+        // SIGINT, nohup's SIGHUP) stays ignored.
+        if (old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// Ends the program by the signal that stopped it, as the shell expects of
+// a program that was interrupted (128 + the signal's number).
+[[noreturn]] void end_by(int sig) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+void complain(const std::string& message, int error = 0) {
+    std::fprintf(stderr, "iskalrender: %s", message.c_str());
+    if (error != 0) std::fprintf(stderr, ": %s", std::strerror(error));
+    std::fprintf(stderr, "\n");
+}
+
+std::string hex_byte(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+// The folder in which a new file for path would be made.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void complain_cannot_open(const std::string& output, const OutputFile& file) {
+    const int error = file.error;
+    if (file.kind == OUTPUT_NEW_COPY && (error == EACCES || error == EPERM || error == EROFS)) {
+        // The output is made as a new file beside the old one: a file that
+        // may be written is of no help in a folder that takes no new file.
+        complain("cannot write " + output + ": its folder " + folder_of(file.path) +
+                 " takes no new file (" + std::strerror(error) + ")");
+        return;
+    }
+    complain("cannot write " + output, error);
+}
+
+// The scene's objects, at most a field of them, as R reads them into an
+// empty field; false when there is no scene to trace.
+bool load_scene(const std::string& name, std::vector<FieldObject>* objects) {
+    const std::string shown = name == "-" ? "standard input" : name;
+    std::string bytes;
+    int error = 0;
+    switch (read_scene_bytes(name.c_str(), &bytes, &error)) {
+        case SCENE_FILE_OK:
+            break;
+        case SCENE_FILE_TOO_LARGE:
+            complain(shown + " holds more than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
+                     " MiB: no scene");
+            return false;
+        default:
+            complain("cannot read " + shown, error);
+            return false;
+    }
+    SceneContents scene = scene_from_bytes(bytes);
+    switch (scene.status) {
+        case SCENE_FILE_OK:
+            break;
+        case SCENE_FILE_BAD_TEXT:
+            std::fprintf(stderr, "iskalrender: %s:%d:%d: %s\n",
+                         name == "-" ? "<stdin>" : name.c_str(), scene.text.line, scene.text.column,
+                         scene.text.message.c_str());
+            return false;
+        case SCENE_FILE_PART_RECORD: {
+            const std::size_t at = first_binary_byte(bytes);
+            complain(shown + " is neither a scene text nor a field file: it holds the byte " +
+                     hex_byte(static_cast<unsigned char>(bytes[at])) + " at offset " +
+                     std::to_string(at) + ", and its " + std::to_string(bytes.size()) +
+                     " bytes are no whole number of 68-byte records");
+            return false;
+        }
+        default:
+            complain("cannot read " + shown);
+            return false;
+    }
+    if (scene.objects.size() > static_cast<std::size_t>(FIELD_CAPACITY)) {
+        std::fprintf(stderr,
+                     "iskalrender: warning: %s holds %zu objects; the first %d are traced, as R "
+                     "reads them into an empty field\n",
+                     shown.c_str(), scene.objects.size(), FIELD_CAPACITY);
+        scene.objects.resize(FIELD_CAPACITY);
+    }
+    *objects = std::move(scene.objects);
+    return true;
+}
+
+// The picture to write: the data file's bytes themselves, or its PNG.
+bool picture_bytes(const RenderOptions& options, const std::vector<uint8_t>& image,
+                   std::vector<uint8_t>* bytes) {
+    if (!options.png) {
+        *bytes = image;
+        return true;
+    }
+    ImageFile* file = nullptr;
+    if (image_file_open_bytes(image.data(), image.size(), &file) != IMAGE_FILE_OK) return false;
+    Picture picture;
+    bool made = true;
+    if (options.screen) {
+        picture = picture_from_screen(file);
+    } else {
+        made = picture_from_samples(file, &picture) == PICTURE_OK;
+    }
+    image_file_close(file);
+    if (made && options.aspect) picture = picture_at_four_thirds(picture);
+    return made && png_bytes(picture, bytes);
+}
+
+int render(const RenderOptions& options) {
+    const bool to_standard = options.output == "-";
+    const std::string output = to_standard ? "standard output" : options.output;
+    if (names_same_file(options.scene.c_str(), options.output.c_str())) {
+        complain(options.output + " would replace the scene it is made from");
+        return EXIT_NOT_WRITTEN;
+    }
+    // Bytes that are no text would act on the terminal.
+    if (to_standard && isatty(STDOUT_FILENO)) {
+        complain("a picture is not written to a terminal; redirect standard output");
+        return EXIT_NOT_WRITTEN;
+    }
+    std::vector<FieldObject> objects;
+    if (!load_scene(options.scene, &objects)) return EXIT_NOT_WRITTEN;
+
+    // From here on a stop signal stops the frame, and the output's
+    // temporary is never left behind.
+    catch_stop_signals();
+    OutputOptions output_options;
+    output_options.dash_is_standard_output = true;
+    OutputFile file;
+    if (output_file_open(options.output.c_str(), output_options, &file) != OUTPUT_FILE_OK) {
+        complain_cannot_open(output, file);
+        return EXIT_NOT_WRITTEN;
+    }
+
+    std::vector<uint8_t> image = image_file_new_bytes(IMAGE_WIDTH, IMAGE_HEIGHT);
+    FrameProgress progress;
+    ProgressBar bar;
+    const bool show_progress = !options.quiet && isatty(STDERR_FILENO);
+    if (show_progress) progress_start(bar, progress, IMAGE_WIDTH, IMAGE_HEIGHT, STDERR_FILENO);
+    render_frame(objects.data(), static_cast<int16_t>(objects.size()), options.jobs, progress,
+                 stop_requested, image);
+    if (show_progress) progress_stop(bar);
+
+    const int sig = stop_signal.load();
+    int status = EXIT_WRITTEN;
+    // A stopped frame is no picture; a data file keeps what was traced.
+    if (sig == 0 || !options.png) {
+        std::vector<uint8_t> bytes;
+        if (!picture_bytes(options, image, &bytes)) {
+            complain("cannot make the PNG of the picture");
+            status = EXIT_NOT_WRITTEN;
+        } else if (!output_file_write(file, bytes.data(), bytes.size())) {
+            complain("cannot write " + output, file.error);
+            status = EXIT_NOT_WRITTEN;
+        } else if (options.png && stop_signal.load() != 0) {
+            // A stop that came while the PNG was made: it is not written
+            // either, and the old file stays.
+        } else if (output_file_commit(file) != OUTPUT_FILE_OK) {
+            complain("cannot write " + output, file.error);
+            status = EXIT_NOT_WRITTEN;
+        }
+    }
+    // An uncommitted copy goes with the close; the old file stays.
+    if (output_file_close(file) != OUTPUT_FILE_OK && status == EXIT_WRITTEN) {
+        complain("cannot write " + output, file.error);
+        status = EXIT_NOT_WRITTEN;
+    }
+    if (stop_signal.load() != 0) end_by(stop_signal.load());
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParsedOptions parsed =
+        parse_render_options(std::vector<std::string>(argv + 1, argv + argc));
+    switch (parsed.status) {
+        case RENDER_OPTIONS_HELP:
+            std::fputs(USAGE, stdout);
+            std::fputs(HELP, stdout);
+            return EXIT_WRITTEN;
+        case RENDER_OPTIONS_VERSION:
+            std::printf("iskalrender (iskal) %s\n", ISKAL_VERSION);
+            return EXIT_WRITTEN;
+        case RENDER_OPTIONS_BAD:
+            if (!parsed.message.empty()) complain(parsed.message);
+            std::fputs(USAGE, stderr);
+            return EXIT_USAGE;
+        case RENDER_OPTIONS_OK:
+            break;
+    }
+    return render(parsed.options);
+}

@@ -1,0 +1,36 @@
+// The command line of iskalrender.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr int MOST_JOBS = 1024;  // threads that -j may ask for
+
+struct RenderOptions {
+    std::string scene;    // a field file or a scene text; "-" for standard input
+    std::string output;   // "-" for standard output
+    int jobs = 0;         // threads to trace on; 0: one for every core
+    bool png = false;     // a PNG, because of --png or an OUTPUT that ends in .png
+    bool screen = false;  // the PNG of the screen, not of the image
+    bool aspect = false;  // the PNG's rows repeated to the 4:3 shape it is seen at
+    bool quiet = false;   // no progress bar
+};
+
+enum RenderOptionsStatus {
+    RENDER_OPTIONS_OK,
+    RENDER_OPTIONS_HELP,     // --help
+    RENDER_OPTIONS_VERSION,  // --version
+    RENDER_OPTIONS_BAD,      // not understood; the message says why, when it can
+};
+
+struct ParsedOptions {
+    RenderOptionsStatus status = RENDER_OPTIONS_OK;
+    RenderOptions options;
+    std::string message;  // RENDER_OPTIONS_BAD: what was wrong; empty for the wrong number of names
+};
+
+// args are the words after the program's name.
+ParsedOptions parse_render_options(const std::vector<std::string>& args);
+
+// Whether name ends in ".png", in any case.
+bool names_png(const std::string& name);

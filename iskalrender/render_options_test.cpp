@@ -1,0 +1,85 @@
+#include "iskalrender/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    return line;
+}
+
+TEST(RenderOptions, CommandLinesTaken) {
+    const struct {
+        std::vector<std::string> args;
+        RenderOptions options;
+    } cases[] = {
+        {{"s.txt", "out.dat"}, {.scene = "s.txt", .output = "out.dat"}},
+        {{"s.fld", "out.png"}, {.scene = "s.fld", .output = "out.png", .png = true}},
+        {{"s.fld", "OUT.Png"}, {.scene = "s.fld", .output = "OUT.Png", .png = true}},
+        {{"--screen", "s.fld", "out.png"},
+         {.scene = "s.fld", .output = "out.png", .png = true, .screen = true}},
+        {{"--png", "--screen", "-", "-"},
+         {.scene = "-", .output = "-", .png = true, .screen = true}},
+        {{"--aspect", "s.fld", "out.png"},
+         {.scene = "s.fld", .output = "out.png", .png = true, .aspect = true}},
+        {{"-j", "4", "s", "o"}, {.scene = "s", .output = "o", .jobs = 4}},
+        {{"-j16", "s", "o"}, {.scene = "s", .output = "o", .jobs = 16}},
+        {{"--jobs=1", "s", "o", "-q"}, {.scene = "s", .output = "o", .jobs = 1, .quiet = true}},
+        {{"--jobs", "1024", "--quiet", "s", "o"},
+         {.scene = "s", .output = "o", .jobs = 1024, .quiet = true}},
+        {{"--", "-j", "--png"}, {.scene = "-j", .output = "--png"}},
+        {{"a.png", "b"}, {.scene = "a.png", .output = "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const ParsedOptions parsed = parse_render_options(c.args);
+        ASSERT_EQ(parsed.status, RENDER_OPTIONS_OK) << parsed.message;
+        const RenderOptions& o = parsed.options;
+        EXPECT_EQ(o.scene, c.options.scene);
+        EXPECT_EQ(o.output, c.options.output);
+        EXPECT_EQ(o.jobs, c.options.jobs);
+        EXPECT_EQ(o.png, c.options.png);
+        EXPECT_EQ(o.screen, c.options.screen);
+        EXPECT_EQ(o.aspect, c.options.aspect);
+        EXPECT_EQ(o.quiet, c.options.quiet);
+    }
+}
+
+TEST(RenderOptions, CommandLinesRefused) {
+    const std::string jobs = "-j takes a number of threads from 1 to 1024";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, ""},
+        {{"s.fld"}, ""},
+        {{"s.fld", "a.dat", "b.dat"}, ""},
+        {{"-j", "0", "s", "o"}, jobs},
+        {{"-j", "1025", "s", "o"}, jobs},
+        {{"-j", "two", "s", "o"}, jobs},
+        {{"-j-1", "s", "o"}, jobs},
+        {{"--jobs=", "s", "o"}, jobs},
+        {{"s", "o", "-j"}, jobs},
+        {{"--size", "s", "o"}, "unknown option --size"},
+        {{"-x", "s", "o"}, "unknown option -x"},
+        {{"--screen", "s.fld", "out.dat"},
+         "--screen makes a PNG: name the OUTPUT NAME.png, or give --png"},
+        {{"--aspect", "s.fld", "-"},
+         "--aspect makes a PNG: name the OUTPUT NAME.png, or give --png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const ParsedOptions parsed = parse_render_options(c.args);
+        EXPECT_EQ(parsed.status, RENDER_OPTIONS_BAD);
+        EXPECT_EQ(parsed.message, c.message);
+    }
+    EXPECT_EQ(parse_render_options({"s", "--help"}).status, RENDER_OPTIONS_HELP);
+    EXPECT_EQ(parse_render_options({"--version", "x"}).status, RENDER_OPTIONS_VERSION);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "scene_text/scene_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "field/record.h"
+
+namespace {
+
+bool is_binary(unsigned char byte) {
+    return (byte < 0x20 && (byte < 0x09 || byte > 0x0D)) || byte == 0x7F;
+}
+
+}  // namespace
+
+std::size_t first_binary_byte(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (is_binary(static_cast<unsigned char>(bytes[i]))) return i;
+    }
+    return bytes.size();
+}
+
+bool is_scene_text(std::string_view bytes) { return first_binary_byte(bytes) == bytes.size(); }
+
+std::vector<FieldObject> records_from_bytes(std::string_view bytes, std::size_t* part_bytes) {
+    std::vector<FieldObject> objects;
+    const std::size_t count = bytes.size() / FIELD_RECORD_SIZE;
+    for (std::size_t i = 0; i < count; ++i) {
+        objects.push_back(
+            decode_record(reinterpret_cast<const uint8_t*>(bytes.data()) + i * FIELD_RECORD_SIZE));
+    }
+    *part_bytes = bytes.size() % FIELD_RECORD_SIZE;
+    return objects;
+}
+
+SceneContents scene_from_bytes(std::string_view bytes) {
+    SceneContents scene;
+    if (is_scene_text(bytes)) {
+        scene.kind = SCENE_FILE_TEXT;
+        scene.text = parse_scene_text(bytes);
+        if (scene.text.status != SCENE_TEXT_OK) {
+            scene.status = SCENE_FILE_BAD_TEXT;
+            return scene;
+        }
+        scene.objects = std::move(scene.text.objects);
+        scene.text.objects.clear();
+        return scene;
+    }
+    scene.kind = SCENE_FILE_FIELD;
+    scene.objects = records_from_bytes(bytes, &scene.part_bytes);
+    if (scene.part_bytes != 0) scene.status = SCENE_FILE_PART_RECORD;
+    return scene;
+}
+
+std::vector<uint8_t> field_file_bytes(const std::vector<FieldObject>& objects) {
+    std::vector<uint8_t> bytes(objects.size() * FIELD_RECORD_SIZE);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        encode_record(objects[i], bytes.data() + i * FIELD_RECORD_SIZE);
+    }
+    return bytes;
+}
+
+SceneFileStatus read_scene_bytes(const char* path, std::string* bytes, int* error) {
+    const bool standard = std::strcmp(path, "-") == 0;
+    const int fd = standard ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return SCENE_FILE_CANNOT_READ;
+    }
+    // A folder opens for reading, but is no file to read.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (!standard) close(fd);
+        *error = EISDIR;
+        return SCENE_FILE_CANNOT_READ;
+    }
+    bytes->clear();
+    SceneFileStatus status = SCENE_FILE_OK;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = errno;
+            status = SCENE_FILE_CANNOT_READ;
+            break;
+        }
+        if (n == 0) break;
+        if (bytes->size() + static_cast<std::size_t>(n) > SCENE_FILE_MOST_BYTES) {
+            status = SCENE_FILE_TOO_LARGE;
+            break;
+        }
+        bytes->append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!standard) close(fd);
+    return status;
+}
+
+OutputFileStatus write_whole_output(const char* name, const void* bytes, std::size_t length,
+                                    int* error) {
+    OutputOptions options;
+    options.dash_is_standard_output = true;
+    OutputFile file;
+    OutputFileStatus status = output_file_open(name, options, &file);
+    if (status != OUTPUT_FILE_OK) {
+        *error = file.error;
+        return status;
+    }
+    output_file_write(file, bytes, length);
+    status = output_file_commit(file);
+    const OutputFileStatus closed = output_file_close(file);
+    if (status == OUTPUT_FILE_OK) status = closed;
+    *error = file.error;
+    return status;
+}
+
+bool names_same_file(const char* a, const char* b) {
+    if (std::strcmp(a, "-") == 0 || std::strcmp(b, "-") == 0) return false;
+    struct stat sa {};
+    struct stat sb {};
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}

@@ -1,0 +1,429 @@
+// The iskalrender program: its pictures of field files and scene texts,
+// the progress bar on a terminal and not elsewhere, a stop by Ctrl-C or
+// SIGTERM, its messages, exit status and command lines. (That its data
+// files are the Draw command's own, scene by scene, the scenes test shows
+// through the tracer itself.)
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "field/field.h"
+#include "render/pass_order.h"
+#include "render/primary_ray.h"
+#include "scene_text/scene_file.h"
+#include "scene_text/scene_text.h"
+#include "testing/byte_file.h"
+#include "testing/devices.h"
+#include "testing/no_terminal.h"
+#include "testing/pty_session.h"
+#include "testing/temp_dir.h"
+#include "trace/trace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string USAGE = "Usage: iskalrender [OPTIONS] SCENE OUTPUT\n";
+constexpr std::size_t DATA_LENGTH = 168256;  // 256 + 3 x 320 x 175
+
+const std::string SHADOW = std::string(SCENES_DIR) + "/shadow.fld";
+const std::string SHADOW_TEXT =
+    "plane normal 0 1 0 point 0 -1100 0 diffusion 90 90 90\n"
+    "sphere center -200 -450 -600 radius 650 diffusion 100 100 100\n"
+    "sphere center 1700 1500 600 radius 120 luminance 480 470 420\n";
+
+// Two glowing mirrors 10 apart with the view plane between them, and two
+// glowing walls at the side: every ray is reflected some five hundred
+// times, so that a frame takes seconds on one thread.
+const std::string SLOW_TEXT =
+    "plane normal 0 0 1 point 0 0 1995 reflectivity 90 90 90 luminance 10 20 30\n"
+    "plane normal 0 0 1 point 0 0 2005 reflectivity 90 90 90 luminance 10 20 30\n"
+    "plane normal 1 0 0 point 900 0 0 luminance 200 0 0\n"
+    "plane normal 0 1 0 point 0 900 0 luminance 0 200 0\n";
+// The same 40 apart: about a second, more than the half second after
+// which a bar would show.
+const std::string SECOND_TEXT =
+    "plane normal 0 0 1 point 0 0 1980 reflectivity 90 90 90 luminance 10 20 30\n"
+    "plane normal 0 0 1 point 0 0 2020 reflectivity 90 90 90 luminance 10 20 30\n"
+    "plane normal 1 0 0 point 900 0 0 luminance 200 0 0\n"
+    "plane normal 0 1 0 point 0 900 0 luminance 0 200 0\n";
+
+struct Outcome {
+    int status = -1;  // the exit status, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const std::string& program, const std::vector<std::string>& args,
+            const std::string& stdin_file = "") {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ChildRun r = run_without_terminal(argv, stdin_file);
+    return {WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, r.out, r.err};
+}
+
+Outcome iskalrender(const std::vector<std::string>& args, const std::string& stdin_file = "") {
+    return run(ISKALRENDER, args, stdin_file);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Iskalrender, FieldFilesAndScenesTextsGiveOneDataFile) {
+    TempDir dir;
+    write_text(dir.file("shadow.txt"), SHADOW_TEXT);
+    const Outcome field = iskalrender({SHADOW, dir.file("field.dat")});
+    EXPECT_EQ(field.status, 0);
+    EXPECT_EQ(field.out + field.err, "");
+    const std::vector<uint8_t> data = read_bytes(dir.file("field.dat"));
+    ASSERT_EQ(data.size(), DATA_LENGTH);
+    // The header of the tracer's files: 348, 320, 175.
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 6),
+              (std::vector<uint8_t>{0x5C, 0x01, 0x40, 0x01, 0xAF, 0x00}));
+
+    const Outcome text = iskalrender({dir.file("shadow.txt"), dir.file("text.dat")});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(read_bytes(dir.file("text.dat")), data);
+    // Standard input and output.
+    const Outcome piped = iskalrender({"-", "-"}, dir.file("shadow.txt"));
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_TRUE(std::vector<uint8_t>(piped.out.begin(), piped.out.end()) == data);
+}
+
+TEST(Iskalrender, PngsAreThoseOfIskal2png) {
+    TempDir dir;
+    ASSERT_EQ(iskalrender({SHADOW, dir.file("shadow.dat")}).status, 0);
+    ASSERT_EQ(run(ISKAL2PNG, {dir.file("shadow.dat"), dir.file("converted.png")}).status, 0);
+    ASSERT_EQ(run(ISKAL2PNG, {"--screen", dir.file("shadow.dat"), dir.file("converted-screen.png")})
+                  .status,
+              0);
+    ASSERT_EQ(
+        run(ISKAL2PNG, {"--aspect", dir.file("shadow.dat"), dir.file("converted-tall.png")}).status,
+        0);
+    const std::vector<uint8_t> image = read_bytes(dir.file("converted.png"));
+    const std::vector<uint8_t> screen = read_bytes(dir.file("converted-screen.png"));
+    const std::vector<uint8_t> tall = read_bytes(dir.file("converted-tall.png"));
+    const struct {
+        std::vector<std::string> args;
+        std::string output;
+        const std::vector<uint8_t>& png;
+    } cases[] = {
+        {{SHADOW, dir.file("a.png")}, dir.file("a.png"), image},
+        {{SHADOW, dir.file("B.PNG")}, dir.file("B.PNG"), image},
+        {{"--screen", SHADOW, dir.file("c.png")}, dir.file("c.png"), screen},
+        {{"--png", SHADOW, dir.file("d.image")}, dir.file("d.image"), image},
+        {{"--png", "--screen", SHADOW, "-"}, "", screen},
+        {{"--aspect", SHADOW, dir.file("e.png")}, dir.file("e.png"), tall},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Outcome r = iskalrender(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        if (c.output.empty()) {
+            EXPECT_TRUE(std::vector<uint8_t>(r.out.begin(), r.out.end()) == c.png);
+        } else {
+            EXPECT_TRUE(read_bytes(c.output) == c.png);
+        }
+    }
+}
+
+// The output goes where its name leads, as iskal2png's does: through a
+// link (which stays a link), to standard output by a link of the test's own
+// like /dev/stdout, to a device; a folder that takes no new file is refused
+// with the reason.
+TEST(Iskalrender, OutputsGoWhereTheirNamesLead) {
+    TempDir dir;
+    ASSERT_EQ(iskalrender({SHADOW, dir.file("plain.dat")}).status, 0);
+    const std::vector<uint8_t> data = read_bytes(dir.file("plain.dat"));
+    fs::create_directory(dir.file("pictures"));
+    write_text(dir.file("pictures/real.dat"), "old");
+    fs::create_symlink("pictures/real.dat", dir.file("link.dat"));
+    Outcome r = iskalrender({SHADOW, dir.file("link.dat")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.dat")));
+    EXPECT_TRUE(read_bytes(dir.file("pictures/real.dat")) == data);
+
+    fs::create_symlink("/proc/self/fd/1", dir.file("stdout"));
+    r = iskalrender({SHADOW, dir.file("stdout")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::vector<uint8_t>(r.out.begin(), r.out.end()) == data);
+    const std::string null = null_device(dir);
+    r = iskalrender({SHADOW, null});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_character_file(null));
+
+    // Root may write anywhere, so the program runs as another user.
+    const std::string folder = dir.file("closed");
+    fs::create_directory(folder);
+    const std::string old = folder + "/old.png";
+    write_text(old, "old");
+    chmod(old.c_str(), 0666);
+    chmod(dir.path().c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    const ChildRun closed = in_child_without_terminal([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 126;
+        execl(ISKALRENDER, ISKALRENDER, SHADOW.c_str(), old.c_str(), nullptr);
+        return 127;
+    });
+    chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(closed.status) && WEXITSTATUS(closed.status) == 1) << closed.status;
+    EXPECT_EQ(closed.err, "iskalrender: cannot write " + old + ": its folder " + folder +
+                              " takes no new file (Permission denied)\n");
+    EXPECT_EQ(read_text(old), "old");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"old.png"});
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"closed", "link.dat", "null",
+                                                              "pictures", "plain.dat", "stdout"}));
+}
+
+TEST(Iskalrender, TheSamePixelsOnAnyNumberOfThreads) {
+    TempDir dir;
+    const std::string mirrors = std::string(SCENES_DIR) + "/mirrors.fld";
+    ASSERT_EQ(iskalrender({"-j", "1", mirrors, dir.file("one.dat")}).status, 0);
+    const std::vector<uint8_t> one = read_bytes(dir.file("one.dat"));
+    for (const char* jobs : {"2", "3", "16"}) {
+        SCOPED_TRACE(jobs);
+        ASSERT_EQ(iskalrender({"--jobs", jobs, mirrors, dir.file("more.dat")}).status, 0);
+        EXPECT_TRUE(read_bytes(dir.file("more.dat")) == one);
+    }
+    ASSERT_EQ(iskalrender({mirrors, dir.file("all.dat")}).status, 0);
+    EXPECT_TRUE(read_bytes(dir.file("all.dat")) == one);
+}
+
+TEST(Iskalrender, MoreObjectsThanAFieldHoldsTraceTheFirstTwenty) {
+    // The crowd's 20 objects and three more lamps, which R leaves out.
+    TempDir dir;
+    const std::string crowd = read_text(std::string(SCENES_DIR) + "/crowd.fld");
+    std::size_t part = 0;
+    const std::vector<FieldObject> objects = records_from_bytes(crowd, &part);
+    ASSERT_EQ(objects.size(), 20u);
+    std::string text = print_scene_text(objects.data(), objects.size());
+    for (int i = 0; i < 3; ++i) text += "sphere center 0 0 1500 radius 300 luminance 255 0 0\n";
+    write_text(dir.file("more.txt"), text);
+    const Outcome r = iskalrender({dir.file("more.txt"), dir.file("more.dat")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "iskalrender: warning: " + dir.file("more.txt") +
+                         " holds 23 objects; the first 20 are traced, as R reads them into an "
+                         "empty field\n");
+    ASSERT_EQ(iskalrender({std::string(SCENES_DIR) + "/crowd.fld", dir.file("crowd.dat")}).status,
+              0);
+    EXPECT_TRUE(read_bytes(dir.file("more.dat")) == read_bytes(dir.file("crowd.dat")));
+}
+
+TEST(Iskalrender, FailuresWriteNothing) {
+    TempDir dir;
+    const std::string kept = dir.file("kept.dat");
+    write_text(kept, "old");
+    write_text(dir.file("bad.txt"), "sphere center 0 0 0 radius 1\nplane normal 0 1 0\n");
+    // 100 bytes of which the first is no text: no whole number of records.
+    write_text(dir.file("part.fld"), read_text(SHADOW).substr(0, 100));
+    fs::create_directory(dir.file("folder"));
+    const std::string full = full_device(dir);
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"a missing scene",
+         {dir.file("missing.fld"), kept},
+         "iskalrender: cannot read " + dir.file("missing.fld") + ": No such file or directory\n"},
+        {"a folder",
+         {dir.file("folder"), kept},
+         "iskalrender: cannot read " + dir.file("folder") + ": Is a directory\n"},
+        {"a bad text",
+         {dir.file("bad.txt"), kept},
+         "iskalrender: " + dir.file("bad.txt") + ":2:1: a plane needs \"point\"\n"},
+        {"neither a text nor a field file",
+         {dir.file("part.fld"), kept},
+         "iskalrender: " + dir.file("part.fld") +
+             " is neither a scene text nor a field file: it holds the byte 0x02 at offset 0, "
+             "and its 100 bytes are no whole number of 68-byte records\n"},
+        {"the scene itself as the output",
+         {kept, kept},
+         "iskalrender: " + kept + " would replace the scene it is made from\n"},
+        {"an output in a folder that is not there",
+         {SHADOW, dir.file("none/out.dat")},
+         "iskalrender: cannot write " + dir.file("none/out.dat") + ": No such file or directory\n"},
+        {"a full disk",
+         {SHADOW, full},
+         "iskalrender: cannot write " + full + ": No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = iskalrender(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(read_text(kept), "old");
+        EXPECT_EQ(names_in(dir.path()),
+                  (std::vector<std::string>{"bad.txt", "folder", "full", "kept.dat", "part.fld"}));
+    }
+}
+
+TEST(Iskalrender, CommandLinesItDoesNotTake) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;  // before the usage line
+    } cases[] = {
+        {{}, ""},
+        {{"scene.fld"}, ""},
+        {{"scene.fld", "a.dat", "b.dat"}, ""},
+        {{"-j", "0", "scene.fld", "a.dat"},
+         "iskalrender: -j takes a number of threads from 1 to 1024\n"},
+        {{"--size", "scene.fld", "a.dat"}, "iskalrender: unknown option --size\n"},
+        {{"--screen", "scene.fld", "a.dat"},
+         "iskalrender: --screen makes a PNG: name the OUTPUT NAME.png, or give --png\n"},
+        {{"--aspect", "scene.fld", "-"},
+         "iskalrender: --aspect makes a PNG: name the OUTPUT NAME.png, or give --png\n"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Outcome r = iskalrender(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message + USAGE);
+    }
+    const Outcome help = iskalrender({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, USAGE.size()), USAGE);
+    EXPECT_NE(help.out.find("-j N, --jobs=N"), std::string::npos);
+    const Outcome version = iskalrender({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "iskalrender (iskal) 0.60\n");
+}
+
+// iskalrender on a terminal of its own, its standard output to dir/out.
+PtySession start_on_terminal(const TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {ISKALRENDER};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return pty_start({.argv = argv, .stdout_file = dir.file("out"), .directory = dir.path()});
+}
+
+TEST(Iskalrender, NoPictureOnATerminal) {
+    TempDir dir;
+    PtySession s = pty_start({.argv = {ISKALRENDER, SHADOW, "-"}});
+    ASSERT_GT(s.pid, 0);
+    EXPECT_TRUE(pty_expect(s,
+                           "iskalrender: a picture is not written to a terminal; redirect "
+                           "standard output"));
+    const int status = pty_wait(s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    pty_close(s);
+}
+
+TEST(Iskalrender, NoProgressOffATerminalQuietOrQuick) {
+    TempDir dir;
+    write_text(dir.file("second.txt"), SECOND_TEXT);
+    // Standard error a pipe.
+    const Outcome piped = iskalrender({"-j", "1", dir.file("second.txt"), dir.file("a.dat")});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    // A terminal, but -q; and a picture done before half a second.
+    for (const auto& args : {std::vector<std::string>{"-q", "-j", "1", "second.txt", "b.dat"},
+                             std::vector<std::string>{SHADOW, "c.dat"}}) {
+        SCOPED_TRACE(args[0]);
+        PtySession s = start_on_terminal(dir, args);
+        ASSERT_GT(s.pid, 0);
+        const int status = pty_wait(s, 120000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(s.output, "");
+        pty_close(s);
+    }
+    EXPECT_TRUE(read_bytes(dir.file("b.dat")) == read_bytes(dir.file("a.dat")));
+}
+
+// The pixels of the scene text in the data file: the first in pass order
+// as traced here, the others black. How many were traced; -1 when the file
+// is not so.
+long traced_prefix(const std::string& scene, const std::vector<uint8_t>& data) {
+    if (data.size() != DATA_LENGTH) return -1;
+    const SceneText parsed = parse_scene_text(scene);
+    std::vector<std::pair<int16_t, int16_t>> order;
+    visit_passes(
+        320, 175, [] { return false; }, [&](int16_t x, int16_t y) { order.emplace_back(x, y); });
+    const auto offset = [](std::pair<int16_t, int16_t> p) {
+        return 256 + 3 * (static_cast<std::size_t>(p.second) * 320 + p.first);
+    };
+    long traced = 0;
+    for (; traced < static_cast<long>(order.size()); ++traced) {
+        const auto [x, y] = order[traced];
+        const PrimaryRay ray = primary_ray(x, y, 320, 175);
+        const Rgb c = trace_ray(ray.origin, ray.direction, parsed.objects.data(),
+                                static_cast<int16_t>(parsed.objects.size()), PRIMARY_PATH_LIMIT);
+        const uint8_t expected[3] = {static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green),
+                                     static_cast<uint8_t>(c.blue)};
+        if (!std::equal(expected, expected + 3, data.begin() + offset(order[traced]))) break;
+    }
+    for (long i = traced; i < static_cast<long>(order.size()); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            if (data[offset(order[i]) + k] != 0) return -1;
+        }
+    }
+    return traced;
+}
+
+// The progress bar's last line, and whether blanks were written over it
+// after it.
+bool bar_cleared(const std::string& output) {
+    const std::size_t end = output.rfind(" left");
+    if (end == std::string::npos) return false;
+    const std::size_t start = output.rfind('\r', end);
+    const std::size_t length = end + 5 - start - 1;
+    return output.find("\r" + std::string(length, ' ') + "\r", end) != std::string::npos;
+}
+
+TEST(Iskalrender, CtrlCKeepsWhatWasTracedInTheDataFile) {
+    TempDir dir;
+    write_text(dir.file("slow.txt"), SLOW_TEXT);
+    PtySession s = start_on_terminal(dir, {"-j", "1", "slow.txt", "slow.dat"});
+    ASSERT_GT(s.pid, 0);
+    // The bar is shown on the terminal, with the pass and the time left.
+    ASSERT_TRUE(pty_expect(s, "pass ", 60000)) << s.output;
+    ASSERT_TRUE(pty_expect(s, " left", 10000));
+    pty_send(s, "\x03");
+    const int status = pty_wait(s, 60000);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(bar_cleared(s.output)) << s.output;
+    pty_close(s);
+    const long traced = traced_prefix(SLOW_TEXT, read_bytes(dir.file("slow.dat")));
+    EXPECT_GT(traced, 0);
+    EXPECT_LT(traced, 56000);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out", "slow.dat", "slow.txt"}));
+}
+
+TEST(Iskalrender, SigtermWritesNoPng) {
+    TempDir dir;
+    write_text(dir.file("slow.txt"), SLOW_TEXT);
+    write_text(dir.file("old.png"), "old");
+    for (const char* name : {"slow.png", "old.png"}) {
+        SCOPED_TRACE(name);
+        PtySession s = start_on_terminal(dir, {"-j", "1", "slow.txt", name});
+        ASSERT_GT(s.pid, 0);
+        ASSERT_TRUE(pty_expect(s, " left", 60000)) << s.output;
+        kill(s.pid, SIGTERM);
+        const int status = pty_wait(s, 60000);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        pty_close(s);
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"old.png", "out", "slow.txt"}));
+        EXPECT_EQ(read_text(dir.file("old.png")), "old");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// txt2fld: makes a field file of a scene text.
+//
+//   txt2fld TEXTFILE FIELDFILE
+//
+// "-" as TEXTFILE reads standard input, as FIELDFILE writes standard
+// output. The field file is written only when the whole text was read
+// without a fault; a fault is reported with its file, line and column.
+// Exit status 0 when the field file was written, 1 when it was not, 2 for
+// a command line that is not understood.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "scene_text/scene_file.h"
+#include "scene_text/scene_text.h"
+
+namespace {
+
+constexpr int EXIT_WRITTEN = 0;
+constexpr int EXIT_NOT_WRITTEN = 1;
+constexpr int EXIT_USAGE = 2;
+
+const char USAGE[] = "Usage: txt2fld TEXTFILE FIELDFILE\n";
+const char HELP[] =
+    "Makes a field file of iskal of a scene text; \"-\" as TEXTFILE reads standard\n"
+    "input, as FIELDFILE writes standard output. See iskal-scene(5).\n";
+
+void complain(const std::string& message, int error) {
+    std::fprintf(stderr, "txt2fld: %s", message.c_str());
+    if (error != 0) std::fprintf(stderr, ": %s", std::strerror(error));
+    std::fprintf(stderr, "\n");
+}
+
+std::string hex_byte(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+int convert(const char* text_name, const char* field_name) {
+    const bool from_standard = std::strcmp(text_name, "-") == 0;
+    const bool to_standard = std::strcmp(field_name, "-") == 0;
+    const std::string text_file = from_standard ? "standard input" : text_name;
+    if (names_same_file(text_name, field_name)) {
+        complain(std::string(field_name) + " would replace the text it is made from", 0);
+        return EXIT_NOT_WRITTEN;
+    }
+    // Bytes that are no text would act on the terminal.
+    if (to_standard && isatty(STDOUT_FILENO)) {
+        complain("a field file is not written to a terminal; redirect standard output", 0);
+        return EXIT_NOT_WRITTEN;
+    }
+    std::string bytes;
+    int error = 0;
+    switch (read_scene_bytes(text_name, &bytes, &error)) {
+        case SCENE_FILE_OK:
+            break;
+        case SCENE_FILE_TOO_LARGE:
+            complain(text_file + " holds more than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
+                         " MiB: no scene text",
+                     0);
+            return EXIT_NOT_WRITTEN;
+        default:
+            complain("cannot read " + text_file, error);
+            return EXIT_NOT_WRITTEN;
+    }
+    const std::size_t binary = first_binary_byte(bytes);
+    if (binary < bytes.size()) {
+        complain(text_file + " is no scene text: it holds the byte " +
+                     hex_byte(static_cast<unsigned char>(bytes[binary])) + " at offset " +
+                     std::to_string(binary) + " (a field file? fld2txt prints one as text)",
+                 0);
+        return EXIT_NOT_WRITTEN;
+    }
+
+    const SceneText scene = parse_scene_text(bytes);
+    if (scene.status != SCENE_TEXT_OK) {
+        std::fprintf(stderr, "txt2fld: %s:%d:%d: %s\n", from_standard ? "<stdin>" : text_name,
+                     scene.line, scene.column, scene.message.c_str());
+        return EXIT_NOT_WRITTEN;
+    }
+    if (scene.objects.size() > static_cast<std::size_t>(FIELD_CAPACITY)) {
+        std::fprintf(stderr,
+                     "txt2fld: warning: %s holds %zu objects; R reads only as many as the field "
+                     "has room for, %d into an empty field\n",
+                     text_file.c_str(), scene.objects.size(), FIELD_CAPACITY);
+    }
+    const std::vector<uint8_t> field = field_file_bytes(scene.objects);
+    if (write_whole_output(field_name, field.data(), field.size(), &error) != OUTPUT_FILE_OK) {
+        complain("cannot write " + std::string(to_standard ? "standard output" : field_name),
+                 error);
+        return EXIT_NOT_WRITTEN;
+    }
+    return EXIT_WRITTEN;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* names[2] = {nullptr, nullptr};
+    int named = 0;
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!options_end && arg == "--help") {
+            std::fputs(USAGE, stdout);
+            std::fputs(HELP, stdout);
+            return EXIT_WRITTEN;
+        }
+        if (!options_end && arg == "--version") {
+            std::printf("txt2fld (iskal) %s\n", ISKAL_VERSION);
+            return EXIT_WRITTEN;
+        }
+        if (!options_end && arg == "--") {
+            options_end = true;
+        } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
+            named = -1;  // an option that is not ours
+            break;
+        } else if (named < 2) {
+            names[named++] = argv[i];
+        } else {
+            named = -1;
+            break;
+        }
+    }
+    if (named != 2) {
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    return convert(names[0], names[1]);
+}
