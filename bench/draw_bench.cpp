@@ -72,6 +72,14 @@ struct BenchKeys final : KeySource {
     bool answered = false;  // the next read is the final wait
 
     int read(bool) override {
+        // A key the typing side sent late, on a loaded machine, would stay
+        // waiting on the terminal for good: the Draw's loop that drops the
+        // waiting keys would never end. It is taken here.
+        if (ask_terminal) {
+            KeySource* self = key_source_install(nullptr);
+            while (key_waiting()) key_read();
+            key_source_install(self);
+        }
         answered = !answered;
         if (!answered) return ' ';
         return with_file ? 'y' : 'n';

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,9 +146,15 @@ OutputFileStatus output_file_open(const char* name, const OutputOptions& options
     if (exists && !S_ISREG(old.st_mode)) return open_direct(file->path, access, options, file);
 
     file->kind = OUTPUT_NEW_COPY;
+    // A signal between the making of the temporary and its registering
+    // would leave it behind: none is taken in between.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     file->fd = make_temporary(file->path, file->temporary);
+    if (file->fd >= 0) register_temporary(file->temporary);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (file->fd >= 0) {
-        register_temporary(file->temporary);
         if (exists) {
             fchmod(file->fd, old.st_mode & 0777);
             // The owner too, where the system allows it; where it does

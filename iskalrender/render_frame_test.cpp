@@ -77,19 +77,26 @@ TEST(RenderFrame, TheDrawCommandsFileOnAnyNumberOfThreads) {
 
 TEST(RenderFrame, AStopKeepsWhatWasTracedInPassOrder) {
     const Bytes drawn = drawn_file();
-    Bytes image = image_file_new_bytes(IMAGE_WIDTH, IMAGE_HEIGHT);
-    FrameProgress progress;
-    std::atomic<bool> stop{false};
-    // Stopped from another thread once a third is done.
-    std::thread stopper([&] {
-        while (progress.pixels_done.load() < 20000) std::this_thread::yield();
-        stop.store(true);
-    });
-    const long traced = render_frame(FIELD.data(), COUNT, 1, progress, stop, image);
-    stopper.join();
+    Bytes image;
+    long traced = 0;
+    // Stopped from another thread once a third is done. The frame takes
+    // milliseconds, so on a busy machine the stopping thread may not run
+    // until it has ended: then the frame is traced again.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        image = image_file_new_bytes(IMAGE_WIDTH, IMAGE_HEIGHT);
+        FrameProgress progress;
+        std::atomic<bool> stop{false};
+        std::thread stopper([&] {
+            while (progress.pixels_done.load() < 20000) std::this_thread::yield();
+            stop.store(true);
+        });
+        traced = render_frame(FIELD.data(), COUNT, 1, progress, stop, image);
+        stopper.join();
+        EXPECT_EQ(progress.pixels_done.load(), traced);
+        if (traced < 56000) break;
+    }
     ASSERT_GE(traced, 20000);
     ASSERT_LT(traced, 56000);
-    EXPECT_EQ(progress.pixels_done.load(), traced);
     // The first traced pixels of the order are the drawing's, every other
     // one is black, and the header is the file's.
     const std::vector<std::size_t> order = pass_order_offsets();

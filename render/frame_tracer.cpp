@@ -34,6 +34,10 @@ constexpr int32_t WAKE_CHUNKS = RING_CHUNKS / 4;
 // A wait spins this often (some ten microseconds: a chunk of a simple field
 // is done sooner) before it blocks.
 constexpr int SPINS = 2000;
+// A tracer's stack: a trace takes under 64 KiB whatever its depth. Small
+// stacks stay in the C library's cache of stacks from frame to frame; the
+// default of 8 MiB each is unmapped and mapped again every time.
+constexpr std::size_t TRACER_STACK_BYTES = std::size_t{1} << 20;
 // A blocked committer looks at its stop this often, nanoseconds.
 constexpr long COMMITTER_NAP_NS = 1000000;
 
@@ -91,12 +95,20 @@ void event_wait(WaitEvent& e, Ready ready, long timeout_ns) {
 
 // A chunk's colours, in one place of the ring, published pixel by pixel.
 struct alignas(64) ChunkSlot {
-    // One more than the index of the last pixel traced into the slot. While
-    // the slot holds an earlier chunk (or nothing yet) it is at most the
-    // chunk's first index, so "done > index" says whether a pixel is there.
+    // One more than the index of the last pixel published in the slot.
+    // While the slot holds an earlier chunk (or nothing yet) it is at most
+    // the chunk's first index, so "done > index" says whether a pixel is
+    // there. It has a cache line of its own, apart from the colours that a
+    // tracer writes while the committer looks at the count.
     std::atomic<int32_t> done{0};
-    Rgb colours[FRAME_CHUNK_PIXELS];
+    alignas(64) Rgb colours[FRAME_CHUNK_PIXELS];
 };
+
+// A tracer publishes its pixels this many at a time, at the end of its
+// chunk, at once while the committer sleeps waiting for one, and whenever
+// its trace asks its stop (inside a pixel that takes long): every
+// publication takes the count's line away from the committer.
+constexpr int32_t PUBLISH_PIXELS = 8;
 
 }  // namespace
 
@@ -119,6 +131,7 @@ struct FrameTracer {
     pthread_t first_tracer{};
     int wanted = 0;
     std::vector<pthread_t> others;  // the first tracer's alone until it is joined
+    pthread_attr_t attributes;      // the tracers' stack size
 
     // The committer's own.
     int32_t next_index = 0;
@@ -140,15 +153,20 @@ bool pixel_done(const FrameTracer& t, int32_t index) {
     return slot.done.load(std::memory_order_seq_cst) > index;
 }
 
-void trace_into_slot(FrameTracer& t, int32_t index, const PassCursor& c, TraceScratch& scratch,
+// Traces the pixel into its slot, unpublished; false when it was given up.
+bool trace_into_slot(FrameTracer& t, int32_t index, const PassCursor& c, TraceScratch& scratch,
                      TraceStop& trace_stop) {
     const PrimaryRay ray = primary_ray(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
                                        t.job.width, t.job.height);
     const Rgb colour = trace_field_ray(t.field, scratch, ray.origin, ray.direction, &trace_stop);
-    if (trace_stop.stopped) return;
-    ChunkSlot& slot = t.ring[index / FRAME_CHUNK_PIXELS % RING_CHUNKS];
-    slot.colours[index % FRAME_CHUNK_PIXELS] = colour;
-    slot.done.store(index + 1, std::memory_order_seq_cst);
+    if (trace_stop.stopped) return false;
+    t.ring[index / FRAME_CHUNK_PIXELS % RING_CHUNKS].colours[index % FRAME_CHUNK_PIXELS] = colour;
+    return true;
+}
+
+// Makes the pixels of the slot before `end` count as traced.
+void publish_pixels(FrameTracer& t, int32_t end) {
+    t.ring[(end - 1) / FRAME_CHUNK_PIXELS % RING_CHUNKS].done.store(end, std::memory_order_seq_cst);
 }
 
 // Takes the first chunk nobody has taken, if it lies within the look-ahead
@@ -165,15 +183,42 @@ int32_t claim_chunk(FrameTracer& t) {
 }
 
 // Traces a tracer's chunk; false when the tracers are stopped.
-bool trace_chunk(FrameTracer& t, int32_t chunk, TraceScratch& scratch, TraceStop& trace_stop) {
+// A tracer's pixels traced but not yet published, and its stop: asked
+// now and then inside a pixel that takes long, it publishes them first, so
+// that nobody waits for them behind that pixel.
+struct TracerProgress {
+    FrameTracer* tracer;
+    int32_t traced_end = 0;     // one more than the last pixel traced
+    int32_t published_end = 0;  // ... and published
+};
+
+void publish_progress(TracerProgress& p) {
+    if (p.traced_end == p.published_end) return;
+    publish_pixels(*p.tracer, p.traced_end);
+    p.published_end = p.traced_end;
+    event_notify(p.tracer->committer_event);
+}
+
+bool tracer_stop(void* data) {
+    TracerProgress& p = *static_cast<TracerProgress*>(data);
+    publish_progress(p);
+    return tracers_stopped(p.tracer);
+}
+
+bool trace_chunk(FrameTracer& t, int32_t chunk, TraceScratch& scratch, TraceStop& trace_stop,
+                 TracerProgress& progress) {
     const int32_t first = chunk * FRAME_CHUNK_PIXELS;
     const int32_t end = std::min(first + FRAME_CHUNK_PIXELS, t.pixels);
+    progress.traced_end = progress.published_end = first;
     PassCursor c = pass_cursor_at(first, t.job.width, t.job.height);
     for (int32_t i = first; i < end; ++i) {
         if (tracers_stopped(&t)) return false;
-        trace_into_slot(t, i, c, scratch, trace_stop);
-        if (trace_stop.stopped) return false;
-        event_notify(t.committer_event);
+        if (!trace_into_slot(t, i, c, scratch, trace_stop)) return false;
+        progress.traced_end = i + 1;
+        if ((i + 1 - first) % PUBLISH_PIXELS == 0 || i + 1 == end ||
+            t.committer_event.waiters.load(std::memory_order_seq_cst) > 0) {
+            publish_progress(progress);
+        }
         pass_cursor_step(c, t.job.width, t.job.height);
     }
     return true;
@@ -182,11 +227,12 @@ bool trace_chunk(FrameTracer& t, int32_t chunk, TraceScratch& scratch, TraceStop
 void* run_tracer(void* data) {
     FrameTracer& t = *static_cast<FrameTracer*>(data);
     TraceScratch scratch = trace_scratch();
-    TraceStop trace_stop = {tracers_stopped, &t};
+    TracerProgress progress = {&t};
+    TraceStop trace_stop = {tracer_stop, &progress};
     while (!t.stop.load(std::memory_order_relaxed)) {
         const int32_t chunk = claim_chunk(t);
         if (chunk >= 0) {
-            if (!trace_chunk(t, chunk, scratch, trace_stop)) break;
+            if (!trace_chunk(t, chunk, scratch, trace_stop, progress)) break;
             continue;
         }
         if (t.next_chunk.load(std::memory_order_relaxed) >= t.chunks) break;  // all taken
@@ -209,7 +255,7 @@ void* run_first_tracer(void* data) {
     FrameTracer& t = *static_cast<FrameTracer*>(data);
     for (int i = 1; i < t.wanted && !t.stop.load(std::memory_order_relaxed); ++i) {
         pthread_t thread;
-        if (pthread_create(&thread, nullptr, run_tracer, &t) != 0) break;
+        if (pthread_create(&thread, &t.attributes, run_tracer, &t) != 0) break;
         t.others.push_back(thread);
     }
     return run_tracer(data);
@@ -240,8 +286,10 @@ bool trace_own_pixel(FrameTracer& t, int32_t wanted, FrameStop stop) {
     CommitterStop s = {&t, wanted, t.own_chunk != wanted / FRAME_CHUNK_PIXELS, stop};
     if (committer_stop(&s)) return !s.caller_stopped;
     TraceStop trace_stop = {committer_stop, &s};
-    trace_into_slot(t, t.own_next, t.own_cursor, t.scratch, trace_stop);
-    if (trace_stop.stopped) return !s.caller_stopped;  // given way: traced again later
+    if (!trace_into_slot(t, t.own_next, t.own_cursor, t.scratch, trace_stop)) {
+        return !s.caller_stopped;  // given way: traced again later
+    }
+    publish_pixels(t, t.own_next + 1);
     pass_cursor_step(t.own_cursor, t.job.width, t.job.height);
     if (++t.own_next % FRAME_CHUNK_PIXELS == 0 || t.own_next == t.pixels) t.own_chunk = -1;
     return true;
@@ -288,7 +336,9 @@ FrameTracer* frame_tracer_start(const FrameJob& job, int threads) {
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     t->wanted = threads - 1;
     t->others.reserve(static_cast<std::size_t>(threads - 2));
-    t->pool = pthread_create(&t->first_tracer, nullptr, run_first_tracer, t) == 0;
+    pthread_attr_init(&t->attributes);
+    pthread_attr_setstacksize(&t->attributes, TRACER_STACK_BYTES);
+    t->pool = pthread_create(&t->first_tracer, &t->attributes, run_first_tracer, t) == 0;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return t;
 }
@@ -347,6 +397,7 @@ void frame_tracer_finish(FrameTracer* tracer) {
         pthread_join(tracer->first_tracer, nullptr);
         for (pthread_t thread : tracer->others) pthread_join(thread, nullptr);
     }
+    if (tracer->wanted > 0) pthread_attr_destroy(&tracer->attributes);
     delete tracer;
 }
 

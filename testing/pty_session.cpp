@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -74,9 +75,20 @@ PtySession pty_start(const PtyOptions& options) {
     cfsetispeed(&modes, B38400);
     cfsetospeed(&modes, B38400);
     std::fflush(nullptr);  // nothing buffered is written twice, by the child too
-    pid_t pid = forkpty(&s.master, nullptr, &modes, &size);
-    if (pid < 0) return s;
+    int slave = -1;
+    if (openpty(&s.master, &slave, nullptr, &modes, &size) < 0) return s;
+    // Taken before the program runs: once it has, it may have changed them.
+    tcgetattr(slave, &s.start_modes);
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(slave);
+        close(s.master);
+        s.master = -1;
+        return s;
+    }
     if (pid == 0) {
+        close(s.master);
+        if (login_tty(slave) != 0) _exit(126);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         if (!options.stdin_file.empty()) {
             int fd = open(options.stdin_file.c_str(), O_RDONLY);
@@ -116,6 +128,7 @@ PtySession pty_start(const PtyOptions& options) {
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(slave);
     s.pid = pid;
     return s;
 }

@@ -32,9 +32,10 @@ struct PtyOptions {
 struct PtySession {
     pid_t pid = -1;
     int master = -1;
-    std::string output;    // everything the program wrote to the terminal so far
-    std::size_t mark = 0;  // where the next pty_expect starts looking
-    int status = -1;       // wait status once the program has ended
+    std::string output;             // everything the program wrote to the terminal so far
+    std::size_t mark = 0;           // where the next pty_expect starts looking
+    int status = -1;                // wait status once the program has ended
+    struct termios start_modes {};  // the terminal's modes before the program ran
 };
 
 // Starts the program. The terminal starts in the usual cooked mode with echo.

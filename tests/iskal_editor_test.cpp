@@ -392,7 +392,7 @@ const std::vector<TypedStep> TYPED_DIALOGUE = {
 // typist gives it. Returns what the terminal showed after the question.
 std::string type_dialogue(const std::string& dir, bool one_write) {
     PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .directory = dir});
-    struct termios before = pty_modes(s);
+    struct termios before = s.start_modes;
     EXPECT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
     EXPECT_TRUE(pty_send_key(s, "y"));
     EXPECT_TRUE(pty_expect(s, crlf("\n\n\n" + command_prompt(0))));

@@ -23,7 +23,7 @@ PtySession tracer_at_prompt(PtySession& s) {
 
 TEST(TracerStart, BannerQuestionMenuAndExit) {
     PtySession s = start_tracer();
-    struct termios before = pty_modes(s);
+    struct termios before = s.start_modes;
     ASSERT_TRUE(pty_expect(s, crlf(TRACER_BANNER_FIRST_LINE)));
     ASSERT_TRUE(pty_expect(s, crlf("\n" + COPROCESSOR_NOTICE + DISPLAY_QUESTION)));
     ASSERT_TRUE(pty_send_key(s, "Y"));
@@ -41,7 +41,7 @@ TEST(TracerStart, EveryOtherAnswerEndsSilently) {
     for (const char* key : {"n", "\r", " ", "1"}) {
         SCOPED_TRACE(key);
         PtySession s = start_tracer();
-        struct termios before = pty_modes(s);
+        struct termios before = s.start_modes;
         ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
         ASSERT_TRUE(pty_send_key(s, key));
         int status = pty_wait(s);
@@ -56,7 +56,7 @@ TEST(TracerStart, ADumbTerminalHasAKeyboardButNoScreen) {
     // TERM=dumb: the answer is read as a single keystroke, and a yes finds
     // nothing to draw on.
     PtySession s = pty_start({.argv = {ISKAL_PROGRAM}, .term = "dumb"});
-    struct termios before = pty_modes(s);
+    struct termios before = s.start_modes;
     ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
     ASSERT_TRUE(pty_send_key(s, "y"));
     int status = pty_wait(s);
@@ -92,7 +92,7 @@ TEST(TracerStart, SignalsGiveTheTerminalBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PtySession s = start_tracer();
-        struct termios before = pty_modes(s);
+        struct termios before = s.start_modes;
         tracer_at_prompt(s);  // waiting for a key, in key mode
         if (c.typed != nullptr) {
             ASSERT_TRUE(pty_send_key(s, c.typed));

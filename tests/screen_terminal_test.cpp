@@ -91,7 +91,7 @@ void set_window(PtySession& s, unsigned short rows, unsigned short columns,
 
 TEST(ScreenTerminal, SymbolsEnterDrawAndLeave) {
     PtySession s = start_probe();
-    struct termios before = pty_modes(s);
+    struct termios before = s.start_modes;
     answer_queries(s, PLAIN_TERMINAL);
     // 62 x 23 cells from column 10 of 80, rows 1 to 23 of 24.
     std::string frame = wait_for_frame(s, quadrants_and({"\x1b[1;10H", "\x1b[23;10H"}));
@@ -271,7 +271,7 @@ TEST(ScreenTerminal, SignalsInGraphicsModeGiveTheTerminalBack) {
         SCOPED_TRACE(c.name);
         PtySession s = start_probe(c.drawing ? std::vector<std::string>{"1", "passes"}
                                              : std::vector<std::string>{});
-        struct termios before = pty_modes(s);
+        struct termios before = s.start_modes;
         answer_queries(s, PLAIN_TERMINAL);
         ASSERT_NE(wait_for_frame(s, {QUADRANT_COLOURS[0]}), "");
         if (c.typed != nullptr) {
@@ -298,7 +298,7 @@ TEST(ScreenTerminal, CtrlZRestoresAndFgRepaints) {
                                    "; echo \"stopped $?\"; read line; fg; echo \"done $?\"";
         PtySession s =
             pty_start({.argv = {"/bin/bash", "-c", script}, .env = {"COLORTERM=truecolor"}});
-        struct termios before = pty_modes(s);
+        struct termios before = s.start_modes;
         answer_queries(s, PLAIN_TERMINAL);
         ASSERT_NE(wait_for_frame(s, {QUADRANT_COLOURS[0]}), "");
         pty_send(s, "\x1a");
@@ -325,7 +325,7 @@ TEST(ScreenTerminal, CtrlZRestoresAndFgRepaints) {
 
 TEST(ScreenTerminal, StopAndContinueRepaintAndPutTheKeyModeBack) {
     PtySession s = start_probe();
-    struct termios before = pty_modes(s);
+    struct termios before = s.start_modes;
     answer_queries(s, PLAIN_TERMINAL);
     ASSERT_NE(wait_for_frame(s, quadrants_and({})), "");
     // Stopped by a signal it cannot catch; meanwhile the shell puts its

@@ -82,7 +82,7 @@ TEST_F(ViewerProgram, AnyOtherNumberOfArgumentsPrintsTheUsage) {
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.size());
         PtySession s = start(arguments);
-        struct termios before = pty_modes(s);
+        struct termios before = s.start_modes;
         int status = pty_wait(s);
         EXPECT_TRUE(exited_with(status, 0)) << status;
         // The banner, one line of notice, an empty line and the usage line.
@@ -121,7 +121,7 @@ TEST_F(ViewerProgram, FilesThatCannotBeShownGiveTheirMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PtySession s = start({c.name});
-        struct termios before = pty_modes(s);
+        struct termios before = s.start_modes;
         int status = pty_wait(s);
         EXPECT_TRUE(exited_with(status, c.status)) << status;
         // Only the message: the display question is never asked.
@@ -136,7 +136,7 @@ TEST_F(ViewerProgram, RefusedDisplayEndsAfterTheQuestion) {
     for (const char* key : {"n", "\r", "q"}) {
         SCOPED_TRACE(key);
         PtySession s = start({"good.img"});
-        struct termios before = pty_modes(s);
+        struct termios before = s.start_modes;
         ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
         ASSERT_TRUE(pty_send_key(s, key));
         int status = pty_wait(s);
@@ -173,7 +173,7 @@ TEST_F(ViewerProgram, PictureStaysUntilAKey) {
                              "no-width.img", "no-height.img"}) {
         SCOPED_TRACE(name);
         PtySession s = start({name});
-        struct termios before = pty_modes(s);
+        struct termios before = s.start_modes;
         ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
         ASSERT_TRUE(pty_send_key(s, "Y"));
         ASSERT_TRUE(pty_expect(s, "\r\n"));  // the answer is not shown
@@ -190,7 +190,7 @@ TEST_F(ViewerProgram, PictureStaysUntilAKey) {
 TEST_F(ViewerProgram, KeysTypedWithTheAnswerAreDropped) {
     write_traced_image("traced.img");
     PtySession s = start({"traced.img"});
-    struct termios before = pty_modes(s);
+    struct termios before = s.start_modes;
     ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
     ASSERT_TRUE(pty_send_key(s, "yxyz"));
     EXPECT_TRUE(still_running(s));
@@ -211,7 +211,7 @@ TEST_F(ViewerProgram, SignalsWhileShownGiveTheTerminalBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PtySession s = start({"traced.img"});
-        struct termios before = pty_modes(s);
+        struct termios before = s.start_modes;
         ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
         ASSERT_TRUE(pty_send_key(s, "y"));
         ASSERT_TRUE(still_running(s));

@@ -37,7 +37,8 @@ TraceField trace_field(const FieldObject* slots, int16_t object_count, double pa
 // levels deep (two mirrors 1e-5 apart), and takes minutes; the trace asks
 // requested(data) every TRACE_STOP_LEVELS levels (some hundred
 // microseconds of work at most) and, once it says yes, gives the ray up.
-// Chains shorter than that never ask.
+// The count goes on from trace to trace of the same stop, so a thread that
+// traces many short chains with one stop asks it as often.
 inline constexpr int32_t TRACE_STOP_LEVELS = 1024;  // mirror levels between two questions
 
 struct TraceStop {
