@@ -75,3 +75,11 @@ ChildRun run_without_terminal(const std::vector<std::string>& argv, const std::s
         return 127;
     });
 }
+
+ProgramOutcome run_program(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& stdin_file) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ChildRun r = run_without_terminal(argv, stdin_file);
+    return {WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, r.out, r.err};
+}

@@ -22,3 +22,14 @@ ChildRun in_child_without_terminal(const std::function<int()>& fn);
 // when it cannot be opened).
 ChildRun run_without_terminal(const std::vector<std::string>& argv,
                               const std::string& stdin_file = "");
+
+// What a program run so did, as a program's test looks at it.
+struct ProgramOutcome {
+    int status = -1;  // the exit status, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+// Runs program with args after it, as run_without_terminal does.
+ProgramOutcome run_program(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& stdin_file = "");

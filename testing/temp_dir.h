@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 class TempDir {
   public:
@@ -34,3 +35,7 @@ class TempDir {
     std::string path_;
     pid_t owner_ = -1;
 };
+
+// The names in a folder, sorted: to see that nothing (no temporary) was
+// left beside what a test expects.
+std::vector<std::string> names_in(const std::string& folder);

@@ -25,17 +25,10 @@ const std::string SHADOW_TEXT =
     "sphere center -200 -450 -600 radius 650 diffusion 100 100 100\n"
     "sphere center 1700 1500 600 radius 120 luminance 480 470 420\n";
 
-struct Outcome {
-    int status = -1;  // the exit status, or -1 when the program did not exit
-    std::string out;
-    std::string err;
-};
+using Outcome = ProgramOutcome;
 
 Outcome run(const std::vector<std::string>& args, const std::string& stdin_file = "") {
-    std::vector<std::string> argv = {FLD2TXT};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const ChildRun r = run_without_terminal(argv, stdin_file);
-    return {WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, r.out, r.err};
+    return run_program(FLD2TXT, args, stdin_file);
 }
 
 const std::string SHADOW = std::string(SCENES_DIR) + "/shadow.fld";

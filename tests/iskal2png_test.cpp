@@ -34,19 +34,10 @@ namespace fs = std::filesystem;
 
 const std::string USAGE = "Usage: iskal2png [--screen] [--aspect] DATAFILE PNGFILE\n";
 
-struct Outcome {
-    int status = -1;  // the exit status, or -1 when the program did not exit
-    std::string out;
-    std::string err;
-};
-
 // Runs iskal2png with these arguments, with no terminal and no input.
-Outcome run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {ISKAL2PNG};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const ChildRun r = run_without_terminal(argv);
-    return {WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, r.out, r.err};
-}
+using Outcome = ProgramOutcome;
+
+Outcome run(const std::vector<std::string>& args) { return run_program(ISKAL2PNG, args); }
 
 // A 320 x 175 image file as the tracer writes it, its pixels all black but
 // pixel (0, 0) red (255, 0, 0), (319, 0) green (0, 200, 0) and (0, 174)
@@ -258,14 +249,6 @@ TEST(Iskal2png, NeverReplacesItsOwnDataFile) {
     EXPECT_EQ(r.err, "iskal2png: " + dir.path() +
                          "/./traced.dat would replace the data file it is made from\n");
     EXPECT_EQ(read_text(data), before);
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The PNG of traced_image() as a new file gets it: what every other kind of

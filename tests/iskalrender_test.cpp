@@ -57,29 +57,15 @@ const std::string SECOND_TEXT =
     "plane normal 1 0 0 point 900 0 0 luminance 200 0 0\n"
     "plane normal 0 1 0 point 0 900 0 luminance 0 200 0\n";
 
-struct Outcome {
-    int status = -1;  // the exit status, or -1 when the program did not exit
-    std::string out;
-    std::string err;
-};
+using Outcome = ProgramOutcome;
 
 Outcome run(const std::string& program, const std::vector<std::string>& args,
             const std::string& stdin_file = "") {
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const ChildRun r = run_without_terminal(argv, stdin_file);
-    return {WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, r.out, r.err};
+    return run_program(program, args, stdin_file);
 }
 
 Outcome iskalrender(const std::vector<std::string>& args, const std::string& stdin_file = "") {
     return run(ISKALRENDER, args, stdin_file);
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(Iskalrender, FieldFilesAndScenesTextsGiveOneDataFile) {

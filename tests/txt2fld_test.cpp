@@ -25,30 +25,15 @@ namespace fs = std::filesystem;
 
 const std::string USAGE = "Usage: txt2fld TEXTFILE FIELDFILE\n";
 
-struct Outcome {
-    int status = -1;  // the exit status, or -1 when the program did not exit
-    std::string out;
-    std::string err;
-};
+using Outcome = ProgramOutcome;
 
 Outcome run(const std::string& program, const std::vector<std::string>& args,
             const std::string& stdin_file = "") {
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const ChildRun r = run_without_terminal(argv, stdin_file);
-    return {WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1, r.out, r.err};
+    return run_program(program, args, stdin_file);
 }
 
 Outcome txt2fld(const std::vector<std::string>& args, const std::string& stdin_file = "") {
     return run(TXT2FLD, args, stdin_file);
-}
-
-// The names in a folder, to see that nothing (no temporary) was left.
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The README's scene, written as a person would.
