@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/kitty_image.h"
+#include "testing/kitty_frames.h"
 
 namespace {
 
@@ -287,28 +288,6 @@ TEST(FrameEncoder, NothingForAnEmptyPlacement) {
         SCOPED_TRACE(encoding_name(e));
         EXPECT_EQ(encode(e, *frame, Placement{}), "");
     }
-}
-
-std::vector<uint8_t> base64_decode(const std::string& text) {
-    std::vector<uint8_t> out;
-    uint32_t bits = 0;
-    int count = 0;
-    for (char c : text) {
-        int v = c >= 'A' && c <= 'Z'   ? c - 'A'
-                : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                : c >= '0' && c <= '9' ? c - '0' + 52
-                : c == '+'             ? 62
-                : c == '/'             ? 63
-                                       : -1;
-        if (v < 0) continue;
-        bits = (bits << 6) | static_cast<uint32_t>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<uint8_t>(bits >> count));
-        }
-    }
-    return out;
 }
 
 TEST(Base64, StandardAlphabetWithPadding) {

@@ -2,8 +2,6 @@
 
 #include <zlib.h>
 
-namespace {
-
 std::vector<uint8_t> base64_decode(const std::string& text) {
     std::vector<uint8_t> out;
     uint32_t bits = 0;
@@ -25,6 +23,8 @@ std::vector<uint8_t> base64_decode(const std::string& text) {
     }
     return out;
 }
+
+namespace {
 
 // A number after key= among the keys of a chunk, or -1.
 long key_value(const std::string& keys, const std::string& key) {
