@@ -29,8 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "terminal/console.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "display/display.h"
+#include "fuzz/fuzz_support.h"
 #include "image_file/image_file.h"
 #include "kit/kit.h"
 #include "png/picture.h"
 #include "png/png_file.h"
 #include "showiskal/viewer.h"
 #include "terminal/keyboard.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

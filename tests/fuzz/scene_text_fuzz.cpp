@@ -15,9 +15,9 @@
 
 #include "field/field.h"
 #include "field/record.h"
+#include "fuzz/fuzz_support.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "terminal/terminal_reply.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // trace_bench [FIELD_FILE ...] [--threads=N|all] [--benchmark_...]: traces
 // whole 320 x 175 frames of each field file, in pass order as the Draw
 // command takes them, and reports the time per frame and per pixel. Without
-// files it traces the fields kept in bench/scenes.
+// files it traces the fields kept in tests/bench/scenes.
 //
 // Each field is traced three ways, side by side in one run, so that every
 // run shows its own speed-ups: by the plain scalar definition on one thread

@@ -37,8 +37,8 @@ struct Scene {
 // shorter chains below.
 std::vector<Scene> repository_scenes() {
     std::vector<Scene> scenes;
-    for (const char* dir :
-         {SOURCE_DIR "/scenes", SOURCE_DIR "/bench/scenes", SOURCE_DIR "/bench/povray"}) {
+    for (const char* dir : {SOURCE_DIR "/scenes", SOURCE_DIR "/tests/bench/scenes",
+                            SOURCE_DIR "/tests/bench/povray"}) {
         const std::size_t before = scenes.size();
         for (const auto& e : fs::directory_iterator(dir)) {
             if (e.path().extension() != ".fld") continue;
