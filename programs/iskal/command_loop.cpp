@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/display.h"
+#include "display_check/display_check.h"
 #include "field/editor.h"
 #include "field/field.h"
 #include "field/field_file.h"
@@ -30,13 +30,13 @@ void print_menu() {
     console_print("X - Exit this program\n");
 }
 
-int run_tracer() {
+int run_tracer(FrameKit& kit) {
     Field field{};            // the run's field; its slots start as zero bytes
     int16_t image_width = 0;  // set by the display check
     int16_t image_height = 0;
 
     print_banner();
-    if (check_display(image_width, image_height) == 0) return 0;
+    if (check_display(kit, image_width, image_height) == 0) return 0;
     console_print("\n\n");
 
     for (;;) {
@@ -50,7 +50,7 @@ int run_tracer() {
         if (key == KEY_NONE) return 0;
         switch (key_fold(key)) {
             case 'd':
-                draw_field(field.slots, field.object_count, image_width, image_height);
+                draw_field(kit, field.slots, field.object_count, image_width, image_height);
                 break;
             case 'l':
                 list_field(field.slots, field.object_count);

@@ -21,11 +21,10 @@ struct TracerRun {
 
 TracerRun run_with_keys(const std::string& script) {
     ScriptedKeys keys(script);
-    RecordingKit kit;
+    TestKit kit;
     ScopedKeys use_keys(keys);
-    ScopedKit use_kit(kit);
     testing::internal::CaptureStdout();
-    int status = run_tracer();
+    int status = run_tracer(kit.kit);
     return {status, testing::internal::GetCapturedStdout(), keys.reads};
 }
 

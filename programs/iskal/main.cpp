@@ -2,10 +2,14 @@
 #include <signal.h>
 
 #include "iskal/command_loop.h"
+#include "kit/kit.h"
+#include "screen/screen.h"
 
 int main() {
     // A write past the user's file-size limit fails with an error that the
     // command reports, instead of killing the program with the field unsaved.
     signal(SIGXFSZ, SIG_IGN);
-    return run_tracer();
+    // The field is drawn in this frame, shown on the terminal.
+    static FrameKit kit(&terminal_screen());
+    return run_tracer(kit);
 }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "render/pass_order.h"
+#include "pipeline/pass_order.h"
 
 namespace {
 

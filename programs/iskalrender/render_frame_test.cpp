@@ -12,7 +12,7 @@
 #include "display/display.h"
 #include "image_file/image_file.h"
 #include "kit/kit.h"
-#include "render/pass_order.h"
+#include "pipeline/pass_order.h"
 #include "render/render.h"
 #include "testing/byte_file.h"
 #include "testing/stand_ins.h"
@@ -44,9 +44,8 @@ Bytes drawn_file() {
     ScriptedKeys keys("y");
     auto screen = std::make_unique<FrameKit>();
     ScopedKeys scoped_keys(keys);
-    ScopedKit scoped_kit(*screen);
     AnswerStream answers = answer_stream_from_text(name + "\n");
-    draw_field(FIELD.data(), COUNT, IMAGE_WIDTH, IMAGE_HEIGHT, answers);
+    draw_field(*screen, FIELD.data(), COUNT, IMAGE_WIDTH, IMAGE_HEIGHT, answers);
     return read_bytes(name);
 }
 

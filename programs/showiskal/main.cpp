@@ -1,5 +1,7 @@
 // showiskal: shows an image data file that iskal has stored. Takes the
 // file's name as its one argument.
+#include "kit/kit.h"
+#include "screen/screen.h"
 #include "showiskal/viewer.h"
 
 int main(int argc, char** argv) {
@@ -7,5 +9,6 @@ int main(int argc, char** argv) {
         print_viewer_usage();
         return VIEWER_SHOWN;
     }
-    return show_image_file(argv[1]);
+    static FrameKit kit(&terminal_screen());
+    return show_image_file(argv[1], kit);
 }

@@ -2,6 +2,7 @@
 
 #include "display/display.h"
 #include "display/image_rows.h"
+#include "display_check/display_check.h"
 #include "image_file/image_file.h"
 #include "terminal/console.h"
 #include "terminal/keyboard.h"
@@ -13,7 +14,7 @@ void print_viewer_usage() {
     console_print("Usage: SHOWISKAL filename\n");
 }
 
-int show_image_file(const char* name) {
+int show_image_file(const char* name, FrameKit& kit) {
     ImageFile* file = nullptr;
     switch (image_file_open(name, &file)) {
         case IMAGE_FILE_OK:
@@ -29,18 +30,15 @@ int show_image_file(const char* name) {
 
     int16_t width = 0;  // the screen's size in image pixels, as the check sets it
     int16_t height = 0;
-    if (check_display(width, height) == 0) {
+    if (check_display(kit, width, height) == 0) {
         image_file_close(file);
         return VIEWER_NO_DISPLAY;
     }
 
-    enter_graphics();
-    draw_image_rows(file, width, height);
-    // The picture stays until a key that was typed after the drawing: the
-    // keys waiting now are dropped.
-    while (key_waiting()) key_read();
-    key_read();
-    leave_graphics();
+    enter_graphics(kit);
+    draw_image_rows(kit, file, width, height, key_waiting);
+    keep_picture_until_key(kit);
+    leave_graphics(kit);
     image_file_close(file);
     return VIEWER_SHOWN;
 }

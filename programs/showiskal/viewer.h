@@ -2,6 +2,8 @@
 // a key is pressed.
 #pragma once
 
+#include "kit/kit.h"
+
 // The program's exit statuses.
 inline constexpr int VIEWER_SHOWN = 0;           // the picture was shown, or the usage printed
 inline constexpr int VIEWER_CANNOT_OPEN = 1;     // the file could not be opened
@@ -12,7 +14,7 @@ inline constexpr int VIEWER_NO_DISPLAY = 3;      // the display check refused
 // exactly one file name.
 void print_viewer_usage();
 
-// Opens name, asks for the display, draws the picture and waits for a key
-// before the screen returns to text. Prints its own messages; returns one
-// of the exit statuses above.
-int show_image_file(const char* name);
+// Opens name, asks for the display, draws the picture with kit and waits
+// for a key before the screen returns to text. Prints its own messages;
+// returns one of the exit statuses above.
+int show_image_file(const char* name, FrameKit& kit);

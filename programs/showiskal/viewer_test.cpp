@@ -44,7 +44,8 @@ int open_descriptors() {
 const std::string QUESTION = DISPLAY_QUESTION + "\n";
 
 using Calls = std::vector<std::string>;
-const Calls ENTER = {"set_display 256", "get_record", "set_record", "set_palette"};
+const Calls ENTER = {"set_display 256", "get_record", "set_record",
+                     "set_palette 0 15 0 1 2 3 4 5 6 7 56 57 58 59 60 61 62 63"};
 const Calls LEAVE = {"set_display 0", "finish"};
 
 Calls concat(std::initializer_list<Calls> parts) {
@@ -103,16 +104,15 @@ TEST_F(Viewer, ShowImageFilePaths) {
         SCOPED_TRACE(c.what);
         ScriptedKeys keys(c.keys);
         ScopedKeys use_keys(keys);
-        PaintKit kit;
+        TestKit kit;
         kit.check_result = c.kit_missing ? -1 : 0;
-        ScopedKit use_kit(kit);
         int before = open_descriptors();
         testing::internal::CaptureStdout();
-        int status = show_image_file(c.name.c_str());
+        int status = show_image_file(c.name.c_str(), kit.kit);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(out, c.out);
-        EXPECT_EQ(kit.others, c.calls);
+        EXPECT_EQ(kit.calls, c.calls);
         EXPECT_EQ(kit.pixels, c.pixels);
         EXPECT_EQ(keys.reads, c.reads);
         EXPECT_EQ(keys.echoed, "");

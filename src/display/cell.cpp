@@ -1,7 +1,5 @@
 #include "display/display.h"
 
-#include "kit/kit.h"
-
 namespace {
 
 constexpr int16_t LEVEL_STEP = 29;  // intensities per level: 0-28 is level 0, 232-255 level 8
@@ -79,7 +77,7 @@ int16_t channel_level(int16_t v) {
     return static_cast<int16_t>(level < 0 ? 0 : level);
 }
 
-void plot_cell(int16_t x, int16_t y, int16_t red, int16_t green, int16_t blue) {
+void plot_cell(FrameKit& kit, int16_t x, int16_t y, int16_t red, int16_t green, int16_t blue) {
     const uint32_t colours = packed(LEVEL_WORDS.blue, PACKED_BLUE, blue) |
                              packed(LEVEL_WORDS.green, PACKED_GREEN, green) |
                              packed(LEVEL_WORDS.red, PACKED_RED, red);
@@ -91,12 +89,12 @@ void plot_cell(int16_t x, int16_t y, int16_t red, int16_t green, int16_t blue) {
     const int16_t sx1 = static_cast<int16_t>(sx + 1);
     const int16_t sy1 = static_cast<int16_t>(sy + 1);
     // The colour is set before every pixel, even when it is unchanged.
-    kit_set_colour(colour(0));
-    kit_set_pixel(sx, sy);
-    kit_set_colour(colour(1));
-    kit_set_pixel(sx1, sy);
-    kit_set_colour(colour(2));
-    kit_set_pixel(sx, sy1);
-    kit_set_colour(colour(3));
-    kit_set_pixel(sx1, sy1);
+    kit_set_colour(kit, colour(0));
+    kit_set_pixel(kit, sx, sy);
+    kit_set_colour(kit, colour(1));
+    kit_set_pixel(kit, sx1, sy);
+    kit_set_colour(kit, colour(2));
+    kit_set_pixel(kit, sx, sy1);
+    kit_set_colour(kit, colour(3));
+    kit_set_pixel(kit, sx1, sy1);
 }

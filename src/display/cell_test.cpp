@@ -104,9 +104,9 @@ TEST(PlotCell, ColoursAndPlaces) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.red) +
                      " " + std::to_string(c.green) + " " + std::to_string(c.blue));
-        RecordingKit kit;
-        ScopedKit use(kit);
-        plot_cell(c.x, c.y, c.red, c.green, c.blue);
+        TestKit kit;
+        kit.every_call = true;
+        plot_cell(kit.kit, c.x, c.y, c.red, c.green, c.blue);
         EXPECT_EQ(kit.calls, cell_calls(2 * c.x, 2 * c.y, c.colours));
     }
 }

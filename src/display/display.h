@@ -1,8 +1,10 @@
-// The display: the check for a screen to draw on, the graphics bracket
-// around every drawing, and image pixels shown as dithered 2 x 2 cells.
+// The display: the graphics bracket around every drawing, and image
+// pixels shown as dithered 2 x 2 cells, through a kit.
 #pragma once
 
 #include <cstdint>
+
+#include "kit/kit.h"
 
 inline constexpr int16_t IMAGE_WIDTH = 320;   // image pixels per row
 inline constexpr int16_t IMAGE_HEIGHT = 175;  // image rows
@@ -12,17 +14,13 @@ inline constexpr int16_t IMAGE_HEIGHT = 175;  // image rows
 // and bit 3 adds a third to all three.
 extern const uint16_t CELL_PALETTE[16];
 
-// Asks whether the display is there and checks the graphics kit. Gives 1
-// and sets width and height to the image size, or 0 and leaves them alone.
-int check_display(int16_t& width, int16_t& height);
-
 // Switch to the graphics screen with CELL_PALETTE loaded, and back to text.
-void enter_graphics();
-void leave_graphics();
+void enter_graphics(FrameKit& kit);
+void leave_graphics(FrameKit& kit);
 
 // One image pixel (x 0 to 319, y 0 to 174, intensities 0 to 255) as a
 // dithered cell of 2 x 2 screen pixels.
-void plot_cell(int16_t x, int16_t y, int16_t red, int16_t green, int16_t blue);
+void plot_cell(FrameKit& kit, int16_t x, int16_t y, int16_t red, int16_t green, int16_t blue);
 
 // The dither level, 0 to 8, of one intensity: v / 29 over 0 to 255, and
 // (v / 29) mod 9 in 16-bit arithmetic beyond; an intensity whose level would

@@ -17,32 +17,14 @@
 
 namespace {
 
-constexpr uint32_t UNDRAWN_CELL = PaintKit::UNDRAWN_CELL;
+constexpr uint32_t UNDRAWN_CELL = TestKit::UNDRAWN_CELL;
 
-// A kit that keeps only the last cell drawn.
-struct CellKit final : KitBackend {
-    uint8_t sub[2][2] = {};
-    int16_t colour = 0;
-    int16_t check(int16_t) override { return 0; }
-    void set_display(int16_t) override {}
-    void get_record(KitRecord*) override {}
-    void set_record(const KitRecord*) override {}
-    void set_palette(int16_t, int16_t, const uint16_t*) override {}
-    void set_colour(int16_t index) override { colour = index; }
-    void set_pixel(int16_t x, int16_t y) override {
-        sub[x & 1][y & 1] = static_cast<uint8_t>(colour);
-    }
-    void finish() override {}
-};
-
-// The cell that plot_cell draws for a colour, in PaintKit::cell's form.
+// The cell that plot_cell draws for a colour, in TestKit::cell's form.
 uint32_t expected_cell(int red, int green, int blue) {
-    CellKit kit;
-    ScopedKit use(kit);
-    plot_cell(0, 0, static_cast<int16_t>(red), static_cast<int16_t>(green),
+    TestKit kit;
+    plot_cell(kit.kit, 0, 0, static_cast<int16_t>(red), static_cast<int16_t>(green),
               static_cast<int16_t>(blue));
-    return uint32_t{kit.sub[0][0]} << 24 | uint32_t{kit.sub[1][0]} << 16 |
-           uint32_t{kit.sub[0][1]} << 8 | kit.sub[1][1];
+    return kit.cell(0, 0);
 }
 
 class ImageRows : public testing::Test {
@@ -115,11 +97,10 @@ TEST_F(ImageRows, RowsDrawnAndSamplesRead) {
         std::string name = write_image(c.width, c.height, c.pixels);
         ScriptedKeys keys("");
         ScopedKeys use_keys(keys);
-        PaintKit kit;
-        ScopedKit use_kit(kit);
+        TestKit kit;
         ImageFile* file = open_image(name);
         ASSERT_NE(file, nullptr);
-        draw_image_rows(file, IMAGE_WIDTH, IMAGE_HEIGHT);
+        draw_image_rows(kit.kit, file, IMAGE_WIDTH, IMAGE_HEIGHT, key_waiting);
 
         EXPECT_EQ(kit.pixels, 4L * c.drawn_width * c.drawn_height);
         EXPECT_EQ(keys.tests, c.key_tests);
@@ -146,11 +127,10 @@ TEST_F(ImageRows, FileThatEndsEarlyIsBlackPastItsEnd) {
     std::string name = write_image(320, 175, 1000, true);
     ScriptedKeys keys("");
     ScopedKeys use_keys(keys);
-    PaintKit kit;
-    ScopedKit use_kit(kit);
+    TestKit kit;
     ImageFile* file = open_image(name);
     ASSERT_NE(file, nullptr);
-    draw_image_rows(file, IMAGE_WIDTH, IMAGE_HEIGHT);
+    draw_image_rows(kit.kit, file, IMAGE_WIDTH, IMAGE_HEIGHT, key_waiting);
     image_file_close(file);
 
     EXPECT_EQ(kit.pixels, 4L * 320 * 175);
@@ -167,11 +147,10 @@ TEST_F(ImageRows, KeyDuringARowStopsAfterIt) {
     std::string name = write_image(320, 175, 320 * 175);
     ScriptedKeys keys("k", 3);  // not there for the first three tests
     ScopedKeys use_keys(keys);
-    PaintKit kit;
-    ScopedKit use_kit(kit);
+    TestKit kit;
     ImageFile* file = open_image(name);
     ASSERT_NE(file, nullptr);
-    draw_image_rows(file, IMAGE_WIDTH, IMAGE_HEIGHT);
+    draw_image_rows(kit.kit, file, IMAGE_WIDTH, IMAGE_HEIGHT, key_waiting);
     image_file_close(file);
     EXPECT_EQ(kit.pixels, 4L * 320 * 3);
     EXPECT_EQ(keys.tests, 4);

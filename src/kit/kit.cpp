@@ -2,100 +2,91 @@
 
 #include <cstring>
 
-#include "kit/screen.h"
-
-namespace {
-
-// The programs' own kit: its frame is shown on the terminal.
-FrameKit& programs_kit() {
-    static FrameKit kit(&terminal_screen());
-    return kit;
-}
-
-bool on_screen(int16_t x, int16_t y) {
-    return x >= 0 && x < KIT_SCREEN_WIDTH && y >= 0 && y < KIT_SCREEN_HEIGHT;
-}
-
-}  // namespace
-
 namespace kit_detail {
-FrameKit* frame_kit = &programs_kit();
-KitBackend* backend = frame_kit;
 
 void tell_screen(FrameKit& kit) {
     if (kit.screen != nullptr) kit.screen->look(kit.frame);
 }
 
-bool frame_lent = false;
-
 void take_back(FrameKit& kit) {
     if (kit.screen != nullptr) kit.screen->take_back();
-    frame_lent = false;
+    kit.lent = false;
 }
+
 }  // namespace kit_detail
 
-int16_t FrameKit::check(int16_t argument) {
-    if (argument != KIT_CHECK_ARGUMENT) return -1;
-    return screen == nullptr || screen->available() ? 0 : -1;
+namespace {
+
+// A change of the frame other than a pixel's: the frame is the drawing's
+// own again first.
+void before_change(FrameKit& kit) {
+    if (kit.lent) kit_detail::take_back(kit);
 }
 
-void FrameKit::set_display(int16_t mode) {
-    if (kit_detail::frame_lent) kit_detail::take_back(*this);
+}  // namespace
+
+int16_t kit_check(FrameKit& kit, int16_t argument) {
+    if (kit.stand_in != nullptr) return kit.stand_in->check(argument);
+    if (argument != KIT_CHECK_ARGUMENT) return -1;
+    return kit.screen == nullptr || kit.screen->available() ? 0 : -1;
+}
+
+void kit_set_display(FrameKit& kit, int16_t mode) {
+    if (kit.stand_in != nullptr) {
+        kit.stand_in->set_display(mode);
+        return;
+    }
+    before_change(kit);
+    KitFrame& frame = kit.frame;
     if (mode == DISPLAY_GRAPHICS) {
         std::memset(frame.pixels, 0, sizeof frame.pixels);
         frame.display = DISPLAY_GRAPHICS;
         ++frame.generation;
-        if (screen != nullptr) screen->enter(frame);
+        if (kit.screen != nullptr) kit.screen->enter(frame);
     } else if (mode == DISPLAY_TEXT) {
         frame.display = DISPLAY_TEXT;
-        if (screen != nullptr) screen->leave();
+        if (kit.screen != nullptr) kit.screen->leave();
     }
 }
 
-void FrameKit::get_record(KitRecord* record) {
+void kit_get_record(FrameKit& kit, KitRecord* record) {
+    if (kit.stand_in != nullptr) {
+        kit.stand_in->get_record(record);
+        return;
+    }
     std::memcpy(record->bytes, "iskalkit", sizeof record->bytes);
 }
 
-void FrameKit::set_record(const KitRecord*) {}
+void kit_set_record(FrameKit& kit, const KitRecord* record) {
+    if (kit.stand_in != nullptr) kit.stand_in->set_record(record);
+}
 
-void FrameKit::set_palette(int16_t first, int16_t last, const uint16_t* values) {
+void kit_set_palette(FrameKit& kit, int16_t first, int16_t last, const uint16_t* values) {
+    if (kit.stand_in != nullptr) {
+        kit.stand_in->set_palette(first, last, values);
+        return;
+    }
     if (first < 0 || last >= KIT_PALETTE_SIZE || first > last) return;
-    if (kit_detail::frame_lent) kit_detail::take_back(*this);
+    before_change(kit);
+    KitFrame& frame = kit.frame;
     for (int i = first; i <= last; ++i) {
         frame.palette[i] = static_cast<uint16_t>(values[i - first] & 0x3F);
     }
-    if ((++frame.generation & (KIT_CHANGES_PER_LOOK - 1)) == 0) kit_detail::tell_screen(*this);
+    if ((++frame.generation & (KIT_CHANGES_PER_LOOK - 1)) == 0) kit_detail::tell_screen(kit);
 }
 
-void FrameKit::set_colour(int16_t index) {
-    if (kit_detail::frame_lent) kit_detail::take_back(*this);
-    frame.colour = static_cast<int16_t>(index & 0x0F);
+void kit_finish(FrameKit& kit) {
+    if (kit.stand_in != nullptr) kit.stand_in->finish();
 }
 
-void FrameKit::set_pixel(int16_t x, int16_t y) {
-    if (!on_screen(x, y)) return;
-    if (kit_detail::frame_lent) kit_detail::take_back(*this);
-    frame.pixels[KIT_SCREEN_HEIGHT - 1 - y][x] = static_cast<uint8_t>(frame.colour);
-    if ((++frame.generation & (KIT_CHANGES_PER_LOOK - 1)) == 0) kit_detail::tell_screen(*this);
+void kit_pause(FrameKit& kit) {
+    if (kit.screen == nullptr || kit.stand_in != nullptr) return;
+    if (kit.screen->pause(kit.frame)) kit.lent = true;
 }
 
-void FrameKit::finish() {}
-
-int16_t kit_check(int16_t argument) { return kit_detail::backend->check(argument); }
-void kit_set_display(int16_t mode) { kit_detail::backend->set_display(mode); }
-void kit_get_record(KitRecord* record) { kit_detail::backend->get_record(record); }
-void kit_set_record(const KitRecord* record) { kit_detail::backend->set_record(record); }
-void kit_set_palette(int16_t first, int16_t last, const uint16_t* values) {
-    kit_detail::backend->set_palette(first, last, values);
-}
-void kit_finish() { kit_detail::backend->finish(); }
-
-KitBackend* kit_backend_install(KitBackend* next) {
-    KitBackend* previous = kit_detail::backend;
-    FrameKit& own = programs_kit();
-    kit_detail::backend = next != nullptr ? next : &own;
-    kit_detail::frame_kit = dynamic_cast<FrameKit*>(kit_detail::backend);
-    return previous == &own ? nullptr : previous;
+void kit_show(FrameKit& kit) {
+    if (kit.screen == nullptr || kit.stand_in != nullptr) return;
+    kit.screen->show(kit.frame);
 }
 
 Rgb8 ega_colour(uint16_t value) {

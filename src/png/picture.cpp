@@ -7,16 +7,8 @@
 #include "display/display.h"
 #include "display/image_rows.h"
 #include "kit/kit.h"
-#include "terminal/keyboard.h"
 
 namespace {
-
-// No key is ever pressed: the drawing runs to its end.
-struct NoKeys final : KeySource {
-    int read(bool) override { return KEY_NONE; }
-    bool waiting() override { return false; }
-    void put_char(char) override {}
-};
 
 uint8_t sample_byte(int16_t sample) { return static_cast<uint8_t>(sample < 0 ? 0 : sample); }
 
@@ -51,15 +43,12 @@ PictureStatus picture_from_samples(ImageFile* file, Picture* picture) {
 }
 
 Picture picture_from_screen(ImageFile* file) {
+    // The viewer's screen in a frame of its own, with no screen to show it
+    // and no keys: the drawing runs to its end.
     auto screen = std::make_unique<FrameKit>();  // 224 kB: kept off the stack
-    NoKeys keys;
-    KitBackend* previous_kit = kit_backend_install(screen.get());
-    KeySource* previous_keys = key_source_install(&keys);
-    enter_graphics();
-    draw_image_rows(file, IMAGE_WIDTH, IMAGE_HEIGHT);
-    leave_graphics();
-    key_source_install(previous_keys);
-    kit_backend_install(previous_kit);
+    enter_graphics(*screen);
+    draw_image_rows(*screen, file, IMAGE_WIDTH, IMAGE_HEIGHT);
+    leave_graphics(*screen);
 
     Picture picture;
     picture.width = KIT_SCREEN_WIDTH;

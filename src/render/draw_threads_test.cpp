@@ -13,7 +13,7 @@
 
 #include "field/field.h"
 #include "field/field_file.h"
-#include "render/frame_tracer.h"
+#include "pipeline/frame_tracer.h"
 #include "render/render.h"
 #include "testing/byte_file.h"
 #include "testing/stand_ins.h"
@@ -32,7 +32,7 @@ struct Scene {
 };
 
 // The field files of the repository's folders of pictures. The one field
-// file elsewhere, bench/deep_mirrors.fld, takes seconds for each pixel: its
+// file elsewhere, tests/bench/deep_mirrors.fld, takes seconds for each pixel: its
 // chain of ten million levels is the same code on every path as the
 // shorter chains below.
 std::vector<Scene> repository_scenes() {
@@ -88,7 +88,7 @@ struct ForcedThreads {
 
 struct Drawn {
     std::vector<uint8_t> file;
-    std::unique_ptr<PaintKit> kit = std::make_unique<PaintKit>();
+    std::unique_ptr<TestKit> kit = std::make_unique<TestKit>();
 };
 
 // One Draw command into a data file, with no key during the drawing.
@@ -101,9 +101,9 @@ Drawn draw(const Scene& s, const TempDir& temp, TracePath path, int threads) {
     AnswerStream in = answer_stream_from_text(name);
     {
         ScopedKeys scoped_keys(keys);
-        ScopedKit scoped_kit(*d.kit);
         testing::internal::CaptureStdout();
-        draw_field(s.field.data(), static_cast<int16_t>(s.field.size()), s.width, s.height, in);
+        draw_field(d.kit->kit, s.field.data(), static_cast<int16_t>(s.field.size()), s.width,
+                   s.height, in);
         testing::internal::GetCapturedStdout();
     }
     d.file = read_bytes(name);
@@ -123,7 +123,8 @@ TEST(DrawThreads, EveryDataFileIsTheOneOfThePlainSequentialDraw) {
                              std::to_string(threads) + " threads");
                 const Drawn d = draw(s, temp, path, threads);
                 EXPECT_TRUE(d.file == expected.file);
-                EXPECT_EQ(std::memcmp(d.kit->screen, expected.kit->screen, sizeof d.kit->screen),
+                EXPECT_EQ(std::memcmp(d.kit->kit.frame.pixels, expected.kit->kit.frame.pixels,
+                                      sizeof d.kit->kit.frame.pixels),
                           0);
                 EXPECT_EQ(d.kit->pixels, expected.kit->pixels);
             }

@@ -28,11 +28,19 @@ void on_timer(int) { check_due.store(true, std::memory_order_relaxed); }
 
 int timer_signal() { return SIGRTMIN; }
 
+// The keyboard asked: the drawing is between two steps, a moment for its
+// screen too.
+bool ask_keyboard(KeyWatch& watch) {
+    if (watch.kit != nullptr) kit_pause(*watch.kit);
+    return key_waiting();
+}
+
 }  // namespace
 
 long key_check_period() { return keys_from_terminal() ? KEY_CHECK_PERIOD_US : 0; }
 
-void key_watch_start(KeyWatch& watch, long period_us) {
+void key_watch_start(KeyWatch& watch, long period_us, FrameKit* kit) {
+    watch.kit = kit;
     watch.period_us = period_us;
     watch.asked = false;
     watch.answer = false;
@@ -73,7 +81,7 @@ bool key_watch_waiting(KeyWatch& watch) {
     const bool due = check_due.load(std::memory_order_relaxed);
     if (watch.period_us <= 0 || !watch.asked || due) {
         if (due) check_due.store(false, std::memory_order_relaxed);
-        watch.answer = key_waiting();
+        watch.answer = ask_keyboard(watch);
         watch.asked = true;
     }
     return watch.answer;
@@ -82,7 +90,7 @@ bool key_watch_waiting(KeyWatch& watch) {
 bool key_watch_poll(KeyWatch& watch) {
     if (watch.period_us > 0 && check_due.load(std::memory_order_relaxed)) {
         check_due.store(false, std::memory_order_relaxed);
-        watch.answer = key_waiting();
+        watch.answer = ask_keyboard(watch);
         watch.asked = true;
     }
     return watch.answer;

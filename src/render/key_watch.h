@@ -12,13 +12,16 @@
 #include <signal.h>
 #include <time.h>
 
+#include "kit/kit.h"
+
 inline constexpr long KEY_CHECK_PERIOD_US = 500;  // microseconds an answer may serve
 
 struct KeyWatch {
-    long period_us = 0;   // 0: the keyboard is asked at every test
-    bool asked = false;   // the keyboard has been asked since the start
-    bool answer = false;  // its last answer
-    bool timed = false;   // the timer runs
+    FrameKit* kit = nullptr;  // the drawing's kit, paused whenever the keyboard is asked
+    long period_us = 0;       // 0: the keyboard is asked at every test
+    bool asked = false;       // the keyboard has been asked since the start
+    bool answer = false;      // its last answer
+    bool timed = false;       // the timer runs
     timer_t timer{};
     struct sigaction previous {};  // the timer signal's action before the start
 };
@@ -29,7 +32,10 @@ struct KeyWatch {
 long key_check_period();
 
 // Starts watching for one drawing, with answers serving period_us each.
-void key_watch_start(KeyWatch& watch, long period_us);
+// Each time the keyboard is asked, the drawing on kit (if any) pauses
+// first (kit_pause): its screen shows what it has drawn at the pace of the
+// questions.
+void key_watch_start(KeyWatch& watch, long period_us, FrameKit* kit = nullptr);
 
 // Whether a key is waiting, without taking it.
 bool key_watch_waiting(KeyWatch& watch);

@@ -1,10 +1,10 @@
 #include "render/render.h"
 
 #include "display/display.h"
+#include "display_check/display_check.h"
 #include "image_file/image_file.h"
-#include "render/frame_tracer.h"
+#include "pipeline/frame_tracer.h"
 #include "render/key_watch.h"
-#include "render/pass_order.h"
 #include "terminal/file_name.h"
 #include "terminal/keyboard.h"
 
@@ -14,8 +14,8 @@ bool key_came(void* watch) { return key_watch_poll(*static_cast<KeyWatch*>(watch
 
 }  // namespace
 
-void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, int16_t height,
-                AnswerStream& in) {
+void draw_field(FrameKit& kit, const FieldObject* slots, int16_t object_count, int16_t width,
+                int16_t height, AnswerStream& in) {
     console_print("Do you want to create a data file for this image? ");
     const int answer = key_fold(key_read_echo());
     console_print("\n");
@@ -36,41 +36,27 @@ void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, i
         }
     }
 
-    enter_graphics();
+    enter_graphics(kit);
     KeyWatch keys;
-    key_watch_start(keys, key_check_period());
+    key_watch_start(keys, key_check_period(), &kit);
     // Traced ahead on every core; taken here in pass order. A key that comes
     // while the next pixel is still being traced gives that pixel up, as if
     // it had come just before it.
-    FrameTracer* tracer =
-        frame_tracer_start({slots, object_count, width, height}, frame_tracer_threads());
-    const FrameStop stop = {key_came, &keys};
-    bool given_up = false;
-    visit_passes(
-        width, height, [&] { return given_up || key_watch_waiting(keys); },
-        [&](int16_t x, int16_t y) {
-            TracedPixel pixel;
-            if (frame_tracer_next(tracer, stop, pixel) != FRAME_PIXEL) {
-                given_up = true;
-                return;
-            }
-            const Rgb colour = pixel.colour;
+    frame_run(
+        {slots, object_count, width, height}, frame_tracer_threads(),
+        [&] { return key_watch_waiting(keys); }, {key_came, &keys},
+        [&](int16_t x, int16_t y, Rgb colour) {
             // Negative channels go on as they are: the file keeps their low
             // eight bits, the cell shows them as level 0.
             if (file != nullptr) image_file_put_pixel(file, x, y, colour);
-            plot_cell(x, y, colour.red, colour.green, colour.blue);
+            plot_cell(kit, x, y, colour.red, colour.green, colour.blue);
         });
-    frame_tracer_finish(tracer);
     key_watch_stop(keys);
 
     // The file is complete before the user is kept waiting. A pixel that
     // did not reach it is reported once the text screen is back.
     const bool write_failed = file != nullptr && image_file_close(file) != IMAGE_FILE_OK;
-    // Keys typed during the drawing are not commands: they are dropped (this
-    // test asks the keyboard itself), and the picture stays until one more
-    // key.
-    while (key_waiting()) key_read();
-    key_read();
-    leave_graphics();
+    keep_picture_until_key(kit);
+    leave_graphics(kit);
     if (write_failed) console_print("Error writing to file.\n");
 }

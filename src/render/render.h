@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "field/field.h"
+#include "kit/kit.h"
 #include "terminal/console.h"
 
 // Draws the first object_count objects of slots as an image of width x
 // height pixels (the size the display check set), in 16 interleaved
-// passes, optionally storing it in an image data file.
+// passes on kit, optionally storing it in an image data file.
 //
 // Asks whether to store the picture (the key is shown) and, on y or Y, for
 // the file's name, one word of the answers in. Every pixel is traced, put
@@ -19,5 +20,5 @@
 // file that cannot be made ends the command before anything is drawn, and
 // a file that did not take every pixel is reported once the text screen is
 // back.
-void draw_field(const FieldObject* slots, int16_t object_count, int16_t width, int16_t height,
-                AnswerStream& in = standard_answers());
+void draw_field(FrameKit& kit, const FieldObject* slots, int16_t object_count, int16_t width,
+                int16_t height, AnswerStream& in = standard_answers());

@@ -14,12 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "image_file/image_file.h"
-#include "kit/kit.h"
 #include "testing/byte_file.h"
 #include "testing/open_files.h"
 #include "testing/program_text.h"
@@ -73,68 +71,14 @@ const uint8_t PIXEL[3] = {0xFF, 0x64, 0xC5};
 // adds 2 in the first, second and fourth.
 const int16_t CELL[4] = {14, 14, 12, 14};
 
-// The kit as a screen of colour indices, with every other call listed.
-struct ScreenKit final : KitBackend {
-    std::vector<int16_t> screen = std::vector<int16_t>(640 * 350, -1);  // -1: never set
-    int16_t colour = -1;
-    long pixels_set = 0;
-    int16_t display = DISPLAY_TEXT;
-    std::vector<std::string> calls;  // all but colour and pixel
-    std::function<void(int16_t, int16_t)> on_pixel;
-    std::function<void(int16_t)> on_display;
-
-    int16_t at(int x, int y) const { return screen[y * 640 + x]; }
-
-    int16_t check(int16_t) override { return 0; }
-    void set_display(int16_t mode) override {
-        display = mode;
-        calls.push_back("set_display " + std::to_string(mode));
-        if (on_display) on_display(mode);
-    }
-    void get_record(KitRecord*) override { calls.push_back("get_record"); }
-    void set_record(const KitRecord*) override { calls.push_back("set_record"); }
-    void set_palette(int16_t first, int16_t last, const uint16_t*) override {
-        calls.push_back("set_palette " + std::to_string(first) + " " + std::to_string(last));
-    }
-    void set_colour(int16_t index) override { colour = index; }
-    void set_pixel(int16_t x, int16_t y) override {
-        if (on_pixel) on_pixel(x, y);
-        screen[y * 640 + x] = colour;
-        ++pixels_set;
-    }
-    void finish() override { calls.push_back("finish"); }
-};
-
-const std::vector<std::string> ENTER = {"set_display 256", "get_record", "set_record",
-                                        "set_palette 0 15"};
-const std::vector<std::string> ENTER_AND_LEAVE = {"set_display 256",  "get_record",    "set_record",
-                                                  "set_palette 0 15", "set_display 0", "finish"};
+const std::string PALETTE = "set_palette 0 15 0 1 2 3 4 5 6 7 56 57 58 59 60 61 62 63";
+const std::vector<std::string> ENTER_AND_LEAVE = {"set_display 256", "get_record",    "set_record",
+                                                  PALETTE,           "set_display 0", "finish"};
 
 // What the program looked like whenever a key was read.
 struct AtRead {
     bool file_open;
     int16_t display;
-};
-
-// The keyboard of one Draw command: the script's first key answers the
-// question; the others are waiting once the drawing has tested for a key
-// tests_before_key times.
-struct DrawKeys final : KeySource {
-    ScriptedKeys script;
-    long delay;
-    std::function<void()> at_read;
-
-    DrawKeys(std::string keys, long tests_before_key)
-        : script(std::move(keys)), delay(tests_before_key) {}
-
-    int read(bool echo) override {
-        if (at_read) at_read();
-        int key = script.read(echo);
-        if (script.reads == 1) script.tests_before_key = delay;
-        return key;
-    }
-    bool waiting() override { return script.waiting(); }
-    void put_char(char c) override { script.put_char(c); }
 };
 
 struct Drawing {
@@ -145,26 +89,24 @@ struct Drawing {
 };
 
 // Runs one Draw command of the glowing plane on kit, with keys and answers
-// as given; data_file is the file whose state each key read notes.
-Drawing draw(KitBackend& kit, const std::string& keys, long tests_before_key,
+// as given: the first key answers the question, the others are waiting
+// once the drawing has tested for a key tests_before_key times. data_file
+// is the file whose state each key read notes.
+Drawing draw(TestKit& kit, const std::string& keys, long tests_before_key,
              const std::string& answers, const std::string& data_file) {
     const FieldObject field[1] = {glowing_plane()};
-    DrawKeys keyboard(keys, tests_before_key);
+    ScriptedKeys keyboard(keys);
+    keyboard.tests_before_keys = {0, tests_before_key};
     Drawing d;
-    const ScreenKit* screen = dynamic_cast<const ScreenKit*>(&kit);  // keeps the display mode
-    keyboard.at_read = [&] {
-        d.reads.push_back(
-            {holds_open(getpid(), data_file), screen != nullptr ? screen->display : int16_t{-1}});
-    };
+    keyboard.at_read = [&] { d.reads.push_back({holds_open(getpid(), data_file), kit.display}); };
     AnswerStream in = answer_stream_from_text(answers);
     {
         ScopedKeys scoped_keys(keyboard);
-        ScopedKit scoped_kit(kit);
         testing::internal::CaptureStdout();
-        draw_field(field, 1, WIDTH, HEIGHT, in);
+        draw_field(kit.kit, field, 1, WIDTH, HEIGHT, in);
         d.output = testing::internal::GetCapturedStdout();
     }
-    d.tests = keyboard.script.tests;
+    d.tests = keyboard.tests;
     answer_read_word(in, d.answers_left);
     return d;
 }
@@ -185,7 +127,7 @@ void expect_header(const Bytes& file) {
 // Checks every pixel of the file and every cell of the screen: drawn(x, y)
 // pixels hold the plane's colour and cell, the others zeros and nothing.
 template <typename Drawn>
-void expect_picture(const Bytes& file, const ScreenKit& kit, Drawn drawn) {
+void expect_picture(const Bytes& file, const TestKit& kit, Drawn drawn) {
     const Bytes traced(PIXEL, PIXEL + 3);
     const Bytes black = {0, 0, 0};
     for (int y = 0; y < HEIGHT; ++y) {
@@ -198,7 +140,7 @@ void expect_picture(const Bytes& file, const ScreenKit& kit, Drawn drawn) {
             const int16_t cell[4] = {kit.at(2 * x, 2 * y), kit.at(2 * x + 1, 2 * y),
                                      kit.at(2 * x, 2 * y + 1), kit.at(2 * x + 1, 2 * y + 1)};
             for (int k = 0; k < 4; ++k) {
-                ASSERT_EQ(cell[k], d ? CELL[k] : -1)
+                ASSERT_EQ(cell[k], d ? CELL[k] : TestKit::UNDRAWN)
                     << "cell (" << x << ", " << y << ") sub-pixel " << k;
             }
         }
@@ -211,7 +153,7 @@ TEST(DrawField, YesStoresTheWholePicture) {
         const TempDir temp;
         const std::string& dir = temp.path();
         const std::string name = dir + "/picture.img";
-        ScreenKit kit;
+        TestKit kit;
         const Drawing d = draw(kit, answer, 0, name + " next", name);
 
         EXPECT_EQ(d.output, DRAW_QUESTION + answer + "\n" + DATA_FILE_PROMPT);
@@ -219,7 +161,7 @@ TEST(DrawField, YesStoresTheWholePicture) {
         const Bytes file = read_bytes(name);
         expect_header(file);
         expect_picture(file, kit, [](int, int) { return true; });
-        EXPECT_EQ(kit.pixels_set, 4 * CELLS);
+        EXPECT_EQ(kit.pixels, 4 * CELLS);
         EXPECT_EQ(kit.calls, ENTER_AND_LEAVE);
         // The answer, then the wait for one more key: the file closed by
         // then, the picture still on the screen.
@@ -245,7 +187,7 @@ TEST(DrawField, EveryOtherAnswerDrawsWithoutFile) {
         SCOPED_TRACE(c.name);
         const TempDir temp;
         const std::string& dir = temp.path();
-        ScreenKit kit;
+        TestKit kit;
         const Drawing d = draw(kit, c.keys, 0, dir + "/picture.img", dir + "/picture.img");
         EXPECT_EQ(d.output, DRAW_QUESTION + c.shown + "\n");
         EXPECT_EQ(d.answers_left, dir + "/picture.img");  // no name was asked for
@@ -262,14 +204,14 @@ TEST(DrawField, KeyWaitingBeforeTheFirstPixelDrawsNothing) {
     const TempDir temp;
     const std::string& dir = temp.path();
     const std::string name = dir + "/empty.img";
-    ScreenKit kit;
+    TestKit kit;
     const Drawing d = draw(kit, "yOP", 0, name, name);
 
     EXPECT_EQ(d.output, DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT);
     const Bytes file = read_bytes(name);
     expect_header(file);
     for (std::size_t i = 256; i < file.size(); ++i) ASSERT_EQ(file[i], 0) << "byte " << i;
-    EXPECT_EQ(kit.pixels_set, 0);
+    EXPECT_EQ(kit.pixels, 0);
     EXPECT_EQ(kit.calls, ENTER_AND_LEAVE);
     // The answer, the two waiting codes discarded, then the wait for one
     // more key (here the script has ended).
@@ -287,7 +229,7 @@ TEST(DrawField, KeyDuringTheDrawingStopsBeforeTheNextPixel) {
     const TempDir temp;
     const std::string& dir = temp.path();
     const std::string name = dir + "/stopped.img";
-    ScreenKit kit;
+    TestKit kit;
     // Each cell is shown only once its pixel is in the file.
     long shown_before_stored = 0;
     kit.on_pixel = [&](int16_t sx, int16_t sy) {
@@ -309,7 +251,7 @@ TEST(DrawField, KeyDuringTheDrawingStopsBeforeTheNextPixel) {
     expect_picture(file, kit, [](int x, int y) {
         return (x % 4 == 0 && y % 4 == 0) || (y == 0 && x % 4 == 1 && x <= 17);
     });
-    EXPECT_EQ(kit.pixels_set, 4 * (3520 + 5));
+    EXPECT_EQ(kit.pixels, 4 * (3520 + 5));
     EXPECT_EQ(kit.calls, ENTER_AND_LEAVE);
     // The answer, the two keys typed during the drawing, the final wait.
     ASSERT_EQ(d.reads.size(), 4u);
@@ -322,11 +264,11 @@ TEST(DrawField, KeyDuringTheDrawingStopsBeforeTheNextPixel) {
 
 TEST(DrawField, EightKitCallsAPixel) {
     // Two pixels, (0, 0) and (4, 0), and then a key.
-    RecordingKit kit;
+    TestKit kit;
+    kit.every_call = true;
     const Drawing d = draw(kit, "nq", 5, "", "/nonexistent");
     const std::vector<std::string> expected = {
-        "set_display 256", "get_record", "set_record",
-        "set_palette 0 15 0 1 2 3 4 5 6 7 56 57 58 59 60 61 62 63",
+        "set_display 256", "get_record", "set_record", PALETTE,
         // (0, 0)
         "set_colour 14", "set_pixel 0 0", "set_colour 14", "set_pixel 1 0", "set_colour 12",
         "set_pixel 0 1", "set_colour 14", "set_pixel 1 1",
@@ -357,7 +299,7 @@ TEST(DrawField, FileThatCannotBeMadeEndsTheCommand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingKit kit;
+        TestKit kit;
         const Drawing d = draw(kit, "yq", 0, c.answers, missing);
         EXPECT_EQ(d.output, DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT + c.message);
         EXPECT_EQ(d.answers_left, c.left);
@@ -373,7 +315,7 @@ TEST(DrawField, NameOf79CharactersIsUsed) {
     const std::string& dir = temp.path();
     const std::string longest = dir + "/" + std::string(78 - dir.size(), 'n');
     ASSERT_EQ(longest.size(), 79u);
-    ScreenKit kit;
+    TestKit kit;
     const Drawing d = draw(kit, "yq", 0, longest, longest);
     EXPECT_EQ(d.output, DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT);
     EXPECT_EQ(read_bytes(longest).size(), FILE_LENGTH);
@@ -395,7 +337,7 @@ TEST(DrawField, NoRoomForTheFile) {
     small.rlim_cur = 100000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    RecordingKit kit;
+    TestKit kit;
     const Drawing d = draw(kit, "yq", 0, name, name);
 
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -422,7 +364,7 @@ TEST(DrawField, ANameThatIsNoRegularFileCannotBeWritten) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::filesystem::file_type type = std::filesystem::symlink_status(name).type();
-        RecordingKit kit;
+        TestKit kit;
         const Drawing d = draw(kit, "yq", 0, name, name);
         EXPECT_EQ(d.output,
                   DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT + "Cannot write to " + name + ".\n");
@@ -444,7 +386,7 @@ TEST(DrawField, AFullDiskKeepsTheOldPicture) {
     // Room for one picture of 168,256 bytes (42 pages) but not for two.
     const ChildRun run = in_small_filesystem(folder, 64 * 4096, [&] {
         write_bytes(name, old_picture);
-        RecordingKit kit;
+        TestKit kit;
         const Drawing d = draw(kit, "yq", 0, name, name);
         std::printf("%s| %d calls | %d files | %s", d.output.c_str(),
                     static_cast<int>(kit.calls.size()), entries(folder),
@@ -473,9 +415,9 @@ TEST(DrawField, PixelsThatCannotBeWrittenAreReportedAfterTheDrawing) {
     sigaction(SIGXFSZ, &ignore, &previous);
     image_file_use_mapping(false);
 
-    ScreenKit kit;
+    TestKit kit;
     kit.on_pixel = [&](int16_t, int16_t) {
-        if (kit.pixels_set != 0) return;
+        if (kit.pixels != 0) return;
         struct rlimit small = saved;
         small.rlim_cur = 1000;
         setrlimit(RLIMIT_FSIZE, &small);
@@ -491,7 +433,7 @@ TEST(DrawField, PixelsThatCannotBeWrittenAreReportedAfterTheDrawing) {
     sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_EQ(d.output,
               DRAW_QUESTION + "y\n" + DATA_FILE_PROMPT + "[text screen]Error writing to file.\n");
-    EXPECT_EQ(kit.pixels_set, 4 * CELLS);  // the drawing went on to its end
+    EXPECT_EQ(kit.pixels, 4 * CELLS);  // the drawing went on to its end
     // What was within the limit is in the file.
     const Bytes file = read_bytes(name);
     expect_header(file);

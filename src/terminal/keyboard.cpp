@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 
 namespace {
 
-KeyboardHooks* hooks = nullptr;
 unsigned long keys_taken = 0;
 
 // The most that one look at typed-ahead input reads, so that a stream that
@@ -31,6 +31,8 @@ struct TerminalKeys final : KeySource {
     std::size_t shown = 0;
     std::size_t shown_unread = 0;
     bool ended = false;
+    // Takes the terminal's replies out of the input before it becomes keys.
+    ReplyFilter replies;
 
     // Reads what the terminal has, waiting up to timeout_ms (-1: for ever).
     // The terminal must be in key mode. Whether anything was read.
@@ -55,11 +57,7 @@ struct TerminalKeys final : KeySource {
             return false;
         }
         const std::size_t before = pending.size();
-        if (hooks != nullptr) {
-            hooks->filter_input(buffer, static_cast<std::size_t>(n), pending);
-        } else {
-            pending.insert(pending.end(), buffer, buffer + n);
-        }
+        reply_filter_input(replies, buffer, static_cast<std::size_t>(n), pending);
         // Shown bytes come first; they count only while every byte before
         // them was shown too.
         const std::size_t was_shown = std::min(shown_unread, static_cast<std::size_t>(n));
@@ -103,7 +101,6 @@ struct TerminalKeys final : KeySource {
 
     int read(bool echo) override {
         if (ended && pending.empty()) return KEY_NONE;
-        if (hooks != nullptr) hooks->before_wait();
         if (pending.empty()) {
             const bool moment = key_mode_for_a_moment();
             unsigned continues = terminal_continue_count();
@@ -115,7 +112,6 @@ struct TerminalKeys final : KeySource {
                     continues = terminal_continue_count();
                     terminal_reapply_modes();
                 }
-                if (hooks != nullptr) hooks->after_wake();
             }
             if (moment) end_moment();
         }
@@ -164,10 +160,7 @@ int key_read_echo() {
     return source->read(true);
 }
 
-bool key_waiting() {
-    if (hooks != nullptr) hooks->key_test();
-    return source->waiting();
-}
+bool key_waiting() { return source->waiting(); }
 
 void console_put_char(char c) { source->put_char(c); }
 
@@ -195,20 +188,30 @@ void key_unread(const char* bytes, std::size_t length) {
     keys.shown = 0;
 }
 
-bool key_collect(int timeout_ms) {
-    if (!terminal_keys.ended) terminal_keys.fill(timeout_ms);
-    // Also when nothing came: what the filter held back may be keys.
-    if (hooks != nullptr) hooks->filter_input(nullptr, 0, terminal_keys.pending);
-    return !terminal_keys.ended;
+TerminalReplies key_query_terminal(const std::string& query, long wait_ms) {
+    TerminalKeys& keys = terminal_keys;
+    ReplyFilter& filter = keys.replies;
+    filter.expecting = true;
+    filter.replies = TerminalReplies{};
+    terminal_write(query.data(), query.size());
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (filter.expecting && !keys.ended) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long spent_ms =
+            (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        if (spent_ms >= wait_ms) break;
+        keys.fill(static_cast<int>(wait_ms - spent_ms));
+    }
+    filter.expecting = false;
+    if (!keys.ended) keys.fill(0);
+    // What the filter held back, once no reply is expected, is keys.
+    reply_filter_input(filter, nullptr, 0, keys.pending);
+    return filter.replies;
 }
 
 int key_fold(int key) { return (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key; }
-
-KeyboardHooks* keyboard_set_hooks(KeyboardHooks* next) {
-    KeyboardHooks* previous = hooks;
-    hooks = next;
-    return previous;
-}
 
 bool keys_from_terminal() { return source == &terminal_keys; }
 

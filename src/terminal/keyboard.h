@@ -2,7 +2,9 @@
 // answers that the console reads from standard input.
 //
 // A key is one byte of terminal input. A key that sends several bytes (an
-// arrow, a function key) gives several keys.
+// arrow, a function key) gives several keys. The terminal's replies to the
+// queries of key_query_terminal come on the same line; they are taken out
+// of the input and are never keys, however late they come.
 //
 // A key read takes whatever the terminal has sent, so it reads ahead what
 // was typed with the key or quickly after it (a paste, a fast typist).
@@ -12,8 +14,9 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <string>
+
+#include "terminal/terminal_reply.h"
 
 // What a key read gives once the keyboard has ended: there is no terminal,
 // or it was hung up. No read waits or spins after that.
@@ -49,36 +52,11 @@ std::string key_take_typed_line(std::size_t& shown);
 // terminal got beyond its line.
 void key_unread(const char* bytes, std::size_t length);
 
-// Reads what the terminal has sent, waiting up to timeout_ms, into the
-// keys waiting to be read, through the hooks' input filter. For the screen,
-// while it waits for the terminal's replies. False once the keyboard has
-// ended.
-bool key_collect(int timeout_ms);
-
-// What a layer above (the graphics screen) asks of the terminal's keyboard.
-struct KeyboardHooks {
-    // Terminal input on its way to the keys: appends the keystrokes among
-    // length bytes to keys, taking out what is no keystroke (the terminal's
-    // replies). A length of 0 hands on what was held back.
-    virtual void filter_input(const unsigned char* bytes, std::size_t length,
-                              std::deque<unsigned char>& keys) = 0;
-    // Just before a key read waits for the terminal.
-    virtual void before_wait() = 0;
-    // After terminal input arrived or a wait was interrupted by a signal.
-    virtual void after_wake() = 0;
-    // A test for a waiting key: the program is between two changes of its
-    // picture (a drawing tests between pixels, and while it waits for a
-    // pixel that takes long), a moment to show what it has drawn. Must be
-    // cheap.
-    virtual void key_test() = 0;
-
-  protected:
-    ~KeyboardHooks() = default;
-};
-
-// Makes hooks the keyboard's from now on (nullptr: none, every byte of
-// input is a key) and returns the ones they replace.
-KeyboardHooks* keyboard_set_hooks(KeyboardHooks* hooks);
+// Writes query to the terminal and collects its replies: until the reply
+// to CSI c that ends every query has come, or wait_ms have passed, or the
+// keyboard has ended. Keys typed meanwhile stay waiting to be read. The
+// terminal must be in key mode.
+TerminalReplies key_query_terminal(const std::string& query, long wait_ms);
 
 // Lower-cases A to Z; every other code is left as it is.
 int key_fold(int key);

@@ -35,8 +35,9 @@
 
 #include "bench/scene.h"
 #include "field/field.h"
-#include "render/frame_tracer.h"
+#include "pipeline/frame_tracer.h"
 #include "render/render.h"
+#include "screen/screen.h"
 #include "terminal/keyboard.h"
 #include "testing/byte_file.h"
 #include "testing/open_files.h"
@@ -111,18 +112,22 @@ double wall_seconds() {
 
 bool never(void*) { return false; }
 
+// The kit the drawings draw with: the frame and the screen of the
+// benchmark's terminal.
+FrameKit& drawing_kit() {
+    static FrameKit kit(&terminal_screen());
+    return kit;
+}
+
 // Traces every pixel in pass order and nothing else, through the Draw's
 // frame tracer on `threads` threads. The colours are summed so that no
 // trace can be left out.
 long trace_frame(const Field& field, int threads) {
-    FrameTracer* tracer =
-        frame_tracer_start({field.slots, field.object_count, WIDTH, HEIGHT}, threads);
     long sum = 0;
-    TracedPixel pixel;
-    while (frame_tracer_next(tracer, {never, nullptr}, pixel) == FRAME_PIXEL) {
-        sum += pixel.colour.red + pixel.colour.green + pixel.colour.blue;
-    }
-    frame_tracer_finish(tracer);
+    frame_run(
+        {field.slots, field.object_count, WIDTH, HEIGHT}, threads, [] { return false; },
+        {never, nullptr},
+        [&](int16_t, int16_t, Rgb colour) { sum += colour.red + colour.green + colour.blue; });
     return sum;
 }
 
@@ -134,7 +139,7 @@ double time_tracing(const Field& field, long& sum) {
 
 double time_drawing(const Field& field) {
     double start = cpu_seconds();
-    draw_field(field.slots, field.object_count, WIDTH, HEIGHT);
+    draw_field(drawing_kit(), field.slots, field.object_count, WIDTH, HEIGHT);
     return cpu_seconds() - start;
 }
 
@@ -186,7 +191,7 @@ double wall_drawing(const Field& field, int threads, TracePath path) {
     keys.ask_terminal = false;
     key_source_install(&keys);
     const double start = wall_seconds();
-    draw_field(field.slots, field.object_count, WIDTH, HEIGHT);
+    draw_field(drawing_kit(), field.slots, field.object_count, WIDTH, HEIGHT);
     const double seconds = wall_seconds() - start;
     key_source_install(nullptr);
     return seconds;

@@ -25,11 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/frame_encoder.h"
 #include "kit/kit.h"
-#include "kit/screen_fit.h"
+#include "screen/frame_encoder.h"
+#include "screen/screen.h"
+#include "screen/screen_fit.h"
 #include "terminal/keyboard.h"
 #include "testing/pty_session.h"
+#include "testing/stand_ins.h"
 
 namespace {
 
@@ -120,19 +122,25 @@ void bench_encoders(int repetitions) {
 
 volatile double sink;
 
+// A key test as the drawing makes it: the screen has its turn first.
+bool key_asked(FrameKit& kit) {
+    kit_pause(kit);
+    return key_waiting();
+}
+
 // The tracer's loop with work_iterations of arithmetic per image pixel.
-double draw(long work_iterations) {
+double draw(FrameKit& kit, long work_iterations) {
     double start = now_seconds();
-    for (int p = 0; p < 4 && !key_waiting(); ++p) {
-        for (int q = 0; q < 4 && !key_waiting(); ++q) {
-            for (int y = p; y < 175 && !key_waiting(); y += 4) {
-                for (int x = q; x < 320 && !key_waiting(); x += 4) {
+    for (int p = 0; p < 4 && !key_asked(kit); ++p) {
+        for (int q = 0; q < 4 && !key_asked(kit); ++q) {
+            for (int y = p; y < 175 && !key_asked(kit); y += 4) {
+                for (int x = q; x < 320 && !key_asked(kit); x += 4) {
                     double work = 0;
                     for (long i = 0; i < work_iterations; ++i) work += static_cast<double>(i) * 0.5;
                     sink = work;
-                    kit_set_colour(picture_index(2 * x, 2 * y));
+                    kit_set_colour(kit, picture_index(2 * x, 2 * y));
                     for (int d = 0; d < 4; ++d) {
-                        kit_set_pixel(static_cast<int16_t>(2 * x + d % 2),
+                        kit_set_pixel(kit, static_cast<int16_t>(2 * x + d % 2),
                                       static_cast<int16_t>(2 * y + d / 2));
                     }
                 }
@@ -142,27 +150,23 @@ double draw(long work_iterations) {
     return now_seconds() - start;
 }
 
-// No key is ever waiting, at no cost: the key test outside graphics mode
-// changes the terminal's modes twice, which would swamp what is measured.
-struct NoKeys final : KeySource {
-    int read(bool) override { return KEY_NONE; }
-    bool waiting() override { return false; }
-    void put_char(char) override {}
-};
-
 // In a child on a pseudo-terminal: drawings in text and in graphics mode,
 // alternately; their times go to result_fd.
 void drawing_child(int result_fd, long work_iterations, int repetitions) {
-    if (kit_check(KIT_CHECK_ARGUMENT) != 0) _exit(2);
-    static NoKeys no_keys;
+    static FrameKit kit(&terminal_screen());
+    if (kit_check(kit, KIT_CHECK_ARGUMENT) != 0) _exit(2);
+    // No key is ever waiting, at no cost: the key test outside graphics
+    // mode changes the terminal's modes twice, which would swamp what is
+    // measured.
+    static ScriptedKeys no_keys("");
     key_source_install(&no_keys);
     std::vector<double> text, graphics;
     for (int i = 0; i < repetitions; ++i) {
-        text.push_back(draw(work_iterations));
-        kit_set_display(DISPLAY_GRAPHICS);
-        kit_set_palette(0, 15, PALETTE);
-        graphics.push_back(draw(work_iterations));
-        kit_set_display(DISPLAY_TEXT);
+        text.push_back(draw(kit, work_iterations));
+        kit_set_display(kit, DISPLAY_GRAPHICS);
+        kit_set_palette(kit, 0, 15, PALETTE);
+        graphics.push_back(draw(kit, work_iterations));
+        kit_set_display(kit, DISPLAY_TEXT);
     }
     char line[128];
     int n = std::snprintf(line, sizeof line, "%f %f\n", median(text), median(graphics));

@@ -20,7 +20,7 @@
 
 #include "bench/scene.h"
 #include "display/display.h"
-#include "render/frame_tracer.h"
+#include "pipeline/frame_tracer.h"
 #include "trace/prepared_field.h"
 
 namespace {
@@ -36,14 +36,11 @@ bool never(void*) { return false; }
 // One frame through the frame tracer, every pixel taken; the colours are
 // summed so that none can be left out.
 long trace_frame(const Field& field, int threads) {
-    FrameTracer* tracer =
-        frame_tracer_start({field.slots, field.object_count, IMAGE_WIDTH, IMAGE_HEIGHT}, threads);
     long sum = 0;
-    TracedPixel pixel;
-    while (frame_tracer_next(tracer, {never, nullptr}, pixel) == FRAME_PIXEL) {
-        sum += pixel.colour.red + pixel.colour.green + pixel.colour.blue;
-    }
-    frame_tracer_finish(tracer);
+    frame_run(
+        {field.slots, field.object_count, IMAGE_WIDTH, IMAGE_HEIGHT}, threads, [] { return false; },
+        {never, nullptr},
+        [&](int16_t, int16_t, Rgb colour) { sum += colour.red + colour.green + colour.blue; });
     return sum;
 }
 

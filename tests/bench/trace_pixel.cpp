@@ -7,7 +7,7 @@
 
 #include "bench/scene.h"
 #include "display/display.h"
-#include "render/primary_ray.h"
+#include "pipeline/primary_ray.h"
 #include "trace/trace.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "field/field_file.h"
 #include "field/record.h"
 #include "fuzz/fuzz_support.h"
-#include "render/primary_ray.h"
+#include "pipeline/primary_ray.h"
 #include "trace/colour.h"
 #include "trace/geometry.h"
 #include "trace/prepared_field.h"

@@ -29,6 +29,7 @@
 #include "png/png_file.h"
 #include "showiskal/viewer.h"
 #include "terminal/keyboard.h"
+#include "testing/stand_ins.h"
 
 namespace {
 
@@ -37,18 +38,6 @@ namespace {
 constexpr long SAMPLES_PICTURE_MOST = 1L << 20;
 // Its PNGs are written and read back when it takes at most this many.
 constexpr long SAMPLES_PNG_MOST = 1L << 16;
-
-// Answers y to the adapter question; after that no key ever comes.
-struct AnswerYes final : KeySource {
-    bool asked = false;
-    int read(bool) override {
-        if (asked) return KEY_NONE;
-        asked = true;
-        return 'y';
-    }
-    bool waiting() override { return false; }
-    void put_char(char) override {}
-};
 
 MemoryFile input;
 MemoryFile png_output;
@@ -200,13 +189,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int height = file.header_int16(4);
 
     // The viewer, on a screen in memory.
+    // It answers y to the adapter question; after that no key ever comes.
     auto viewer_screen = std::make_unique<FrameKit>();
-    AnswerYes keys;
-    KitBackend* previous_kit = kit_backend_install(viewer_screen.get());
+    ScriptedKeys keys("y");
     KeySource* previous_keys = key_source_install(&keys);
-    const int status = show_image_file(input.path.c_str());
+    const int status = show_image_file(input.path.c_str(), *viewer_screen);
     key_source_install(previous_keys);
-    kit_backend_install(previous_kit);
     standard_output_discard();
     FUZZ_CHECK(status == (image ? VIEWER_SHOWN : VIEWER_NOT_IMAGE_FILE));
     if (!image) return 0;

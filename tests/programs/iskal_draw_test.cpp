@@ -17,8 +17,8 @@
 #include "field/field.h"
 #include "files/byte_order.h"
 #include "kit/kit.h"
-#include "render/pass_order.h"
-#include "render/primary_ray.h"
+#include "pipeline/pass_order.h"
+#include "pipeline/primary_ray.h"
 #include "testing/byte_file.h"
 #include "testing/kitty_frames.h"
 #include "testing/open_files.h"
@@ -330,11 +330,10 @@ TEST(Draw, ThePixelsBeforeOneThatTakesMinutesAreShownWhileItIsTraced) {
     const std::vector<PassPixel> before = pass_pixels(field, 79);
     auto kit = std::make_unique<FrameKit>();
     {
-        ScopedKit in_memory(*kit);
-        enter_graphics();
+        enter_graphics(*kit);
         for (const PassPixel& p : before) {
-            plot_cell(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), p.rgb[0], p.rgb[1],
-                      p.rgb[2]);
+            plot_cell(*kit, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), p.rgb[0],
+                      p.rgb[1], p.rgb[2]);
         }
     }
     std::vector<uint8_t> expected(KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT * 3);

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "field/field.h"
-#include "render/pass_order.h"
-#include "render/primary_ray.h"
+#include "pipeline/pass_order.h"
+#include "pipeline/primary_ray.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
 #include "testing/byte_file.h"

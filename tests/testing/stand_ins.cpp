@@ -4,8 +4,9 @@
 #include <cstring>
 
 int ScriptedKeys::read(bool echo) {
+    if (at_read) at_read();
     ++reads;
-    tests_before_key = 0;  // a read waits until the key has come
+    tests_since_read = 0;
     if (next >= keys.size()) return KEY_NONE;
     int key = static_cast<unsigned char>(keys[next++]);
     if (echo) {
@@ -18,8 +19,9 @@ int ScriptedKeys::read(bool echo) {
 bool ScriptedKeys::waiting() {
     ++tests;
     if (next >= keys.size()) return false;
-    if (tests_before_key > 0) {
-        --tests_before_key;
+    const long delay = next < tests_before_keys.size() ? tests_before_keys[next] : 0;
+    if (tests_since_read < delay) {
+        ++tests_since_read;
         return false;
     }
     return true;
@@ -30,70 +32,54 @@ void ScriptedKeys::put_char(char c) {
     std::fflush(stdout);
 }
 
-int16_t RecordingKit::check(int16_t argument) {
+TestKit::TestKit() { std::memset(kit.frame.pixels, UNDRAWN, sizeof kit.frame.pixels); }
+
+int16_t TestKit::check(int16_t argument) {
     calls.push_back("check " + std::to_string(argument));
     return check_result;
 }
 
-void RecordingKit::set_display(int16_t mode) {
+void TestKit::set_display(int16_t mode) {
     calls.push_back("set_display " + std::to_string(mode));
+    display = mode;
+    if (on_display) on_display(mode);
 }
 
-void RecordingKit::get_record(KitRecord* record) {
+void TestKit::get_record(KitRecord* record) {
     std::memcpy(record->bytes, "recorded", sizeof record->bytes);
     calls.push_back("get_record");
 }
 
-void RecordingKit::set_record(const KitRecord* record) {
+void TestKit::set_record(const KitRecord* record) {
     bool same = std::memcmp(record->bytes, "recorded", sizeof record->bytes) == 0;
     calls.push_back(same ? "set_record" : "set_record changed");
 }
 
-void RecordingKit::set_palette(int16_t first, int16_t last, const uint16_t* values) {
+void TestKit::set_palette(int16_t first, int16_t last, const uint16_t* values) {
     std::string line = "set_palette " + std::to_string(first) + " " + std::to_string(last);
     for (int i = 0; i <= last - first; ++i) line += " " + std::to_string(values[i]);
     calls.push_back(line);
 }
 
-void RecordingKit::set_colour(int16_t index) {
-    calls.push_back("set_colour " + std::to_string(index));
+void TestKit::set_colour(int16_t index) {
+    if (every_call) calls.push_back("set_colour " + std::to_string(index));
+    colour = index;
 }
 
-void RecordingKit::set_pixel(int16_t x, int16_t y) {
-    calls.push_back("set_pixel " + std::to_string(x) + " " + std::to_string(y));
-}
-
-void RecordingKit::finish() { calls.push_back("finish"); }
-
-PaintKit::PaintKit() { std::memset(screen, UNDRAWN, sizeof screen); }
-
-int16_t PaintKit::check(int16_t argument) {
-    others.push_back("check " + std::to_string(argument));
-    return check_result;
-}
-
-void PaintKit::set_display(int16_t mode) {
-    others.push_back("set_display " + std::to_string(mode));
-}
-
-void PaintKit::get_record(KitRecord*) { others.push_back("get_record"); }
-
-void PaintKit::set_record(const KitRecord*) { others.push_back("set_record"); }
-
-void PaintKit::set_palette(int16_t, int16_t, const uint16_t*) { others.push_back("set_palette"); }
-
-void PaintKit::set_colour(int16_t index) { colour = index; }
-
-void PaintKit::set_pixel(int16_t x, int16_t y) {
+void TestKit::set_pixel(int16_t x, int16_t y) {
+    if (every_call) calls.push_back("set_pixel " + std::to_string(x) + " " + std::to_string(y));
+    if (on_pixel) on_pixel(x, y);
     ++pixels;
     if (x >= 0 && x < KIT_SCREEN_WIDTH && y >= 0 && y < KIT_SCREEN_HEIGHT) {
-        screen[x][y] = static_cast<uint8_t>(colour);
+        kit.frame.pixels[KIT_SCREEN_HEIGHT - 1 - y][x] = static_cast<uint8_t>(colour);
     }
 }
 
-void PaintKit::finish() { others.push_back("finish"); }
+void TestKit::finish() { calls.push_back("finish"); }
 
-uint32_t PaintKit::cell(int x, int y) const {
-    return uint32_t{screen[2 * x][2 * y]} << 24 | uint32_t{screen[2 * x + 1][2 * y]} << 16 |
-           uint32_t{screen[2 * x][2 * y + 1]} << 8 | screen[2 * x + 1][2 * y + 1];
+uint8_t TestKit::at(int x, int y) const { return kit.frame.pixels[KIT_SCREEN_HEIGHT - 1 - y][x]; }
+
+uint32_t TestKit::cell(int x, int y) const {
+    return uint32_t{at(2 * x, 2 * y)} << 24 | uint32_t{at(2 * x + 1, 2 * y)} << 16 |
+           uint32_t{at(2 * x, 2 * y + 1)} << 8 | at(2 * x + 1, 2 * y + 1);
 }

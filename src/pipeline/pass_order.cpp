@@ -1,4 +1,4 @@
-#include "render/pass_order.h"
+#include "pipeline/pass_order.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/frame_tracer.h"
+#include "pipeline/frame_tracer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "field/field.h"
-#include "render/pass_order.h"
-#include "render/primary_ray.h"
+#include "pipeline/pass_order.h"
+#include "pipeline/primary_ray.h"
 #include "testing/rgb_print.h"
 #include "trace/prepared_field.h"
 #include "trace/trace.h"
@@ -26,6 +26,12 @@ struct ForcedPath {
 };
 
 bool never(void*) { return false; }
+
+struct Traced {
+    int16_t x, y;
+    Rgb colour;
+    bool operator==(const Traced&) const = default;
+};
 
 // Fields with a bit of everything: shadows, mirrors, a wrapping sum.
 std::vector<std::vector<FieldObject>> fields() {
@@ -46,18 +52,17 @@ std::vector<std::vector<FieldObject>> fields() {
 
 // What the frame must give: every pixel's trace by the plain definition,
 // in pass order.
-std::vector<TracedPixel> expected_frame(const std::vector<FieldObject>& field, int16_t width,
-                                        int16_t height) {
+std::vector<Traced> expected_frame(const std::vector<FieldObject>& field, int16_t width,
+                                   int16_t height) {
     const TraceField plain = trace_field(field.data(), static_cast<int16_t>(field.size()),
                                          PRIMARY_PATH_LIMIT, TRACE_PLAIN);
     TraceScratch scratch = trace_scratch();
-    std::vector<TracedPixel> frame;
+    std::vector<Traced> frame;
     visit_passes(
         width, height, [] { return false; },
         [&](int16_t x, int16_t y) {
             const PrimaryRay ray = primary_ray(x, y, width, height);
-            frame.push_back({static_cast<int32_t>(frame.size()), x, y,
-                             trace_field_ray(plain, scratch, ray.origin, ray.direction)});
+            frame.push_back({x, y, trace_field_ray(plain, scratch, ray.origin, ray.direction)});
         });
     return frame;
 }
@@ -70,8 +75,9 @@ TEST(FrameTracer, EveryPixelInPassOrderWithAnyThreadsAndPath) {
     for (std::size_t f = 0; f < all.size(); ++f) {
         const std::vector<FieldObject>& field = all[f];
         for (const auto& size : sizes) {
-            const std::vector<TracedPixel> expected =
-                expected_frame(field, size.width, size.height);
+            const std::vector<Traced> expected = expected_frame(field, size.width, size.height);
+            const FrameJob job = {field.data(), static_cast<int16_t>(field.size()), size.width,
+                                  size.height};
             for (TracePath path : paths) {
                 const ForcedPath forced(path);
                 for (int threads : thread_counts) {
@@ -79,22 +85,59 @@ TEST(FrameTracer, EveryPixelInPassOrderWithAnyThreadsAndPath) {
                                  " x " + std::to_string(size.height) + ", " +
                                  trace_path_name(path) + ", " + std::to_string(threads) +
                                  " threads");
-                    FrameTracer* tracer = frame_tracer_start(
-                        {field.data(), static_cast<int16_t>(field.size()), size.width, size.height},
-                        threads);
-                    TracedPixel pixel;
-                    for (const TracedPixel& e : expected) {
-                        ASSERT_EQ(frame_tracer_next(tracer, {never, nullptr}, pixel), FRAME_PIXEL);
-                        ASSERT_EQ(pixel.index, e.index);
-                        ASSERT_EQ(pixel.x, e.x);
-                        ASSERT_EQ(pixel.y, e.y);
-                        ASSERT_EQ(pixel.colour, e.colour) << "pixel " << e.index;
+                    std::vector<Traced> taken;
+                    const int32_t count = frame_run(
+                        job, threads, [] { return false; }, {never, nullptr},
+                        [&](int16_t x, int16_t y, Rgb colour) {
+                            taken.push_back({x, y, colour});
+                        });
+                    EXPECT_EQ(count, static_cast<int32_t>(expected.size()));
+                    ASSERT_EQ(taken.size(), expected.size());
+                    for (std::size_t i = 0; i < expected.size(); ++i) {
+                        ASSERT_EQ(taken[i], expected[i]) << "pixel " << i;
                     }
-                    EXPECT_EQ(frame_tracer_next(tracer, {never, nullptr}, pixel), FRAME_DONE);
-                    EXPECT_EQ(frame_tracer_next(tracer, {never, nullptr}, pixel), FRAME_DONE);
-                    frame_tracer_finish(tracer);
                 }
             }
+        }
+    }
+}
+
+// Taken one by one, the tracer hands out the pass order and then says it
+// is done, as often as it is asked.
+TEST(FrameTracer, DoneAfterTheLastPixel) {
+    const std::vector<FieldObject> field = fields()[3];
+    const std::vector<Traced> expected = expected_frame(field, 37, 11);
+    for (int threads : {1, 2, 15}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        FrameTracer* tracer = frame_tracer_start({field.data(), 7, 37, 11}, threads);
+        Rgb colour;
+        for (const Traced& e : expected) {
+            ASSERT_EQ(frame_tracer_next(tracer, e.x, e.y, {never, nullptr}, colour), FRAME_PIXEL);
+            ASSERT_EQ(colour, e.colour) << e.x << ", " << e.y;
+        }
+        EXPECT_EQ(frame_tracer_next(tracer, 0, 0, {never, nullptr}, colour), FRAME_DONE);
+        EXPECT_EQ(frame_tracer_next(tracer, 0, 0, {never, nullptr}, colour), FRAME_DONE);
+        frame_tracer_finish(tracer);
+    }
+}
+
+// The loop's own test ends the frame before any pixel: what was taken is
+// the prefix before it.
+TEST(FrameTracer, EndedBetweenPixels) {
+    const std::vector<FieldObject> field = fields()[3];
+    const std::vector<Traced> expected = expected_frame(field, 37, 11);
+    for (int threads : {1, 2, 15}) {
+        for (int after : {0, 1, 100, 37 * 11 - 1}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(after));
+            std::vector<Traced> taken;
+            const int32_t count = frame_run(
+                {field.data(), 7, 37, 11}, threads,
+                [&] { return static_cast<int>(taken.size()) >= after; }, {never, nullptr},
+                [&](int16_t x, int16_t y, Rgb colour) {
+                    taken.push_back({x, y, colour});
+                });
+            EXPECT_EQ(count, after);
+            EXPECT_EQ(taken, std::vector<Traced>(expected.begin(), expected.begin() + after));
         }
     }
 }
@@ -105,9 +148,13 @@ TEST(FrameTracer, FinishedAtAnyPixel) {
         for (int taken : {0, 1, 31, 32, 33, 2047, 2048, 2049, 5000}) {
             SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(taken));
             FrameTracer* tracer = frame_tracer_start({field.data(), 7, 320, 175}, threads);
-            TracedPixel pixel;
+            PassCursor at = pass_cursor_at(0, 320, 175);
+            Rgb colour;
             for (int i = 0; i < taken; ++i) {
-                ASSERT_EQ(frame_tracer_next(tracer, {never, nullptr}, pixel), FRAME_PIXEL);
+                ASSERT_EQ(frame_tracer_next(tracer, static_cast<int16_t>(at.x),
+                                            static_cast<int16_t>(at.y), {never, nullptr}, colour),
+                          FRAME_PIXEL);
+                pass_cursor_step(at, 320, 175);
             }
             frame_tracer_finish(tracer);
         }
@@ -143,15 +190,15 @@ TEST(FrameTracer, AStopGivesUpAPixelThatTakesMinutes) {
     for (int threads : {1, 2, 15}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         FrameTracer* tracer = frame_tracer_start({field.data(), 3, 16, 4}, threads);
-        TracedPixel pixel;
+        Rgb colour;
         CountingStop stop = {.yes_at = 3};
-        ASSERT_EQ(frame_tracer_next(tracer, {count_and_answer, &stop}, pixel), FRAME_PIXEL);
-        EXPECT_EQ(pixel.index, 0);
-        EXPECT_NE(pixel.colour, (Rgb{0, 0, 0}));
+        ASSERT_EQ(frame_tracer_next(tracer, 0, 0, {count_and_answer, &stop}, colour), FRAME_PIXEL);
+        EXPECT_NE(colour, (Rgb{0, 0, 0}));
         // The stop is asked while the pixel is traced or waited for, and the
         // pixel is given up when it says so.
         stop.armed = true;
-        EXPECT_EQ(frame_tracer_next(tracer, {count_and_answer, &stop}, pixel), FRAME_STOPPED);
+        EXPECT_EQ(frame_tracer_next(tracer, 4, 0, {count_and_answer, &stop}, colour),
+                  FRAME_STOPPED);
         EXPECT_EQ(stop.asked, 3);
         // The tracers stop within the pixel they trace.
         frame_tracer_finish(tracer);
@@ -160,13 +207,13 @@ TEST(FrameTracer, AStopGivesUpAPixelThatTakesMinutes) {
 
 TEST(FrameTracer, WholeFrameIntoRowOrder) {
     const std::vector<FieldObject> field = fields()[3];
-    const std::vector<TracedPixel> expected = expected_frame(field, 37, 11);
+    const std::vector<Traced> expected = expected_frame(field, 37, 11);
     for (int threads : {1, 2, 15}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         std::vector<Rgb> colours(37 * 11, Rgb{-1, -1, -1});
         EXPECT_EQ(frame_trace({field.data(), 7, 37, 11}, threads, nullptr, colours.data()),
                   37 * 11);
-        for (const TracedPixel& e : expected) {
+        for (const Traced& e : expected) {
             ASSERT_EQ(colours[e.y * 37 + e.x], e.colour) << e.x << ", " << e.y;
         }
         // A stop already set: nothing is traced, nothing written.

@@ -1,4 +1,4 @@
-#include "kit/kitty_image.h"
+#include "screen/kitty_image.h"
 
 #include <zlib.h>
 

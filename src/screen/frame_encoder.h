@@ -15,7 +15,7 @@
 #include <string>
 
 #include "kit/kit.h"
-#include "kit/screen_fit.h"
+#include "screen/screen_fit.h"
 #include "terminal/terminal_query.h"
 
 struct FrameEncoder;

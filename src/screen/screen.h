@@ -1,5 +1,5 @@
-// The terminal screen behind the graphics kit: shows the kit's frame on the
-// terminal while the kit is in graphics mode.
+// The terminal screen: shows a kit's frame on the controlling terminal
+// while the kit is in graphics mode.
 //
 // Graphics mode is the terminal's alternate screen, black, without a
 // cursor, in key mode. The picture is the largest 4:3 rectangle that fits,
@@ -9,17 +9,18 @@
 // ten times a second while it changes, and never more than a quarter of a
 // second after the last frame however few cells changed, at once when the
 // program is about to wait for a key, and anew after a resize or a stop.
-// The drawing thread copies the frame for it at its tests for a key once
-// the gap since the last frame has passed; before that it lends the frame
-// to the presenter until its next change, so that a drawing step that
-// takes long does not keep the changes before it from being shown.
+// The drawing thread copies the frame for it at the drawing's pauses
+// (kit_pause) once the gap since the last frame has passed; before that it
+// lends the frame to the presenter until its next change, so that a
+// drawing step that takes long does not keep the changes before it from
+// being shown.
 #pragma once
 
 #include "kit/kit.h"
 
-// The screen of the controlling terminal, one for the program: the screen
-// of the programs' own kit. Made on first use; from then on it also takes
-// the terminal's replies out of the keyboard's input.
+// The screen of the controlling terminal, one for the program, for the kit
+// that a program draws with: FrameKit kit(&terminal_screen()). Made on
+// first use.
 FrameScreen& terminal_screen();
 
 // Whether the terminal screen is in graphics mode.

@@ -1,4 +1,4 @@
-#include "render/primary_ray.h"
+#include "pipeline/primary_ray.h"
 
 #include <gtest/gtest.h>
 

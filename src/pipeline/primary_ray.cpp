@@ -1,4 +1,4 @@
-#include "render/primary_ray.h"
+#include "pipeline/primary_ray.h"
 
 PrimaryRay primary_ray(int16_t x, int16_t y, int16_t width, int16_t height) {
     // Floating-point quotients, never integer ones; divide, multiply, add.

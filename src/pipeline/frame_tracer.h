@@ -1,9 +1,9 @@
 // A frame traced on every core and taken pixel by pixel in pass order.
 //
-// One thread, the committer, takes the pixels: it calls frame_tracer_next
-// for the first pixel of the pass order, then the second, and so on, and
-// does with each what it must (the Draw command tests for a key before every
-// pixel, then writes the pixel to its file and its cell to the screen). The
+// frame_run is the one loop over a frame: it walks the pass order
+// (visit_passes) and hands each pixel's colour, in that order, to whoever
+// takes the pixels (the Draw command writes it to its file and its cell to
+// the screen; iskalrender into memory). Its thread is the committer. The
 // other threads, the tracers, trace ahead of it in pass order, in chunks of
 // FRAME_CHUNK_PIXELS taken from a shared counter, never more than
 // FRAME_LOOKAHEAD_PIXELS beyond the pixel the committer takes; the committer
@@ -11,32 +11,24 @@
 // trace_ray gives, whatever the number of threads and whichever thread
 // traced it, so what the committer does is exactly what it would do alone.
 //
-// A stop: the committer's caller stops taking pixels whenever it likes (a
-// key, a signal) and finishes the frame; the tracers stop between pixels,
-// and inside a pixel that takes long. While frame_tracer_next has to wait
-// for a pixel or trace one itself, it asks the caller's FrameStop; when that
-// says yes it gives the pixel up and answers FRAME_STOPPED, and what was
-// taken before is the traced prefix of the pass order. A FrameStop may read
-// a flag that a signal handler sets (a volatile sig_atomic_t or a lock-free
-// std::atomic): the handler need do nothing more.
+// A stop: the loop's test before every pixel ends the frame whenever it
+// likes (a key, a signal); the tracers stop between pixels, and inside a
+// pixel that takes long. While the committer has to wait for a pixel or
+// trace one itself, it asks the caller's FrameStop; when that says yes it
+// gives the pixel up and the frame ends, and what was taken before is the
+// traced prefix of the pass order. A FrameStop may read a flag that a
+// signal handler sets (a volatile sig_atomic_t or a lock-free std::atomic):
+// the handler need do nothing more.
 //
 // Waiting threads spin briefly and then block. With one thread (one
 // processor) there are no tracers: each pixel is traced when it is taken.
-//
-//     FrameTracer* tracer = frame_tracer_start(job, frame_tracer_threads());
-//     TracedPixel pixel;
-//     while (!stop_flag && frame_tracer_next(tracer, stop, pixel) == FRAME_PIXEL) {
-//         store(pixel.x, pixel.y, pixel.colour);
-//     }
-//     frame_tracer_finish(tracer);
-//
-// frame_trace does all of that for a caller that only wants the colours.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "field/field.h"
+#include "pipeline/pass_order.h"
 
 inline constexpr int32_t FRAME_CHUNK_PIXELS = 32;        // pixels a tracer takes at a time
 inline constexpr int32_t FRAME_LOOKAHEAD_PIXELS = 2048;  // how far tracers may run ahead
@@ -56,13 +48,6 @@ struct FrameJob {
 struct FrameStop {
     bool (*requested)(void* data);
     void* data;
-};
-
-struct TracedPixel {
-    int32_t index;  // its place in the pass order, from 0
-    int16_t x;
-    int16_t y;
-    Rgb colour;  // what trace_ray gives for the pixel
 };
 
 enum FrameStatus : int16_t {
@@ -88,12 +73,41 @@ int frame_tracer_threads_force(int threads);
 // no thread can be started, the committer traces alone.
 FrameTracer* frame_tracer_start(const FrameJob& job, int threads);
 
-// The next pixel of the pass order, on the committer's thread only.
-FrameStatus frame_tracer_next(FrameTracer* tracer, FrameStop stop, TracedPixel& pixel);
+// The colour of the next pixel of the pass order, which is (x, y), on the
+// committer's thread only: the caller walks the pass order, from its first
+// pixel on.
+FrameStatus frame_tracer_next(FrameTracer* tracer, int16_t x, int16_t y, FrameStop stop,
+                              Rgb& colour);
 
 // Stops the tracers, waits for them and frees the frame: at once, even in
 // the middle of a pixel of minutes. Every start is paired with a finish.
 void frame_tracer_finish(FrameTracer* tracer);
+
+// The frame's one loop, on `threads` threads: for each pixel of the pass
+// order, tested for before it as visit_passes tests (`ended()` true ends
+// the frame there), take(x, y, colour) with the colour trace_ray gives. The
+// committer asks `inside` while the pixel is not traced yet; yes ends the
+// frame too. Returns how many pixels were taken: a prefix of the pass
+// order.
+template <typename Ended, typename Take>
+int32_t frame_run(const FrameJob& job, int threads, Ended&& ended, FrameStop inside, Take&& take) {
+    FrameTracer* tracer = frame_tracer_start(job, threads);
+    bool given_up = false;
+    int32_t taken = 0;
+    visit_passes(
+        job.width, job.height, [&] { return given_up || ended(); },
+        [&](int16_t x, int16_t y) {
+            Rgb colour;
+            if (frame_tracer_next(tracer, x, y, inside, colour) != FRAME_PIXEL) {
+                given_up = true;
+                return;
+            }
+            take(x, y, colour);
+            ++taken;
+        });
+    frame_tracer_finish(tracer);
+    return taken;
+}
 
 // The whole frame, or the prefix of the pass order traced until *stop (if
 // not nullptr) reads true, on `threads` threads: each pixel's colour into

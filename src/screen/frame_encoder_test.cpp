@@ -1,4 +1,4 @@
-#include "kit/frame_encoder.h"
+#include "screen/frame_encoder.h"
 
 #include <chafa.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/kitty_image.h"
+#include "screen/kitty_image.h"
 #include "testing/kitty_frames.h"
 
 namespace {

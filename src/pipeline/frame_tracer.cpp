@@ -1,4 +1,4 @@
-#include "render/frame_tracer.h"
+#include "pipeline/frame_tracer.h"
 
 #include <linux/futex.h>
 #include <pthread.h>
@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "render/pass_order.h"
-#include "render/primary_ray.h"
+#include "pipeline/pass_order.h"
+#include "pipeline/primary_ray.h"
 #include "trace/trace.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -135,7 +135,6 @@ struct FrameTracer {
 
     // The committer's own.
     int32_t next_index = 0;
-    PassCursor cursor;
     TraceScratch scratch;
     int32_t own_chunk = -1;  // a chunk the committer took, traced by it between its waits
     int32_t own_next = 0;    // the next pixel of it to trace
@@ -326,7 +325,6 @@ FrameTracer* frame_tracer_start(const FrameJob& job, int threads) {
     t->field = trace_field(job.slots, job.object_count, PRIMARY_PATH_LIMIT);
     t->pixels = job.width > 0 && job.height > 0 ? int32_t{job.width} * job.height : 0;
     t->chunks = (t->pixels + FRAME_CHUNK_PIXELS - 1) / FRAME_CHUNK_PIXELS;
-    t->cursor = pass_cursor_at(0, job.width, job.height);
     t->scratch = trace_scratch();
     if (threads <= 1 || t->chunks <= 1) return t;
 
@@ -343,17 +341,15 @@ FrameTracer* frame_tracer_start(const FrameJob& job, int threads) {
     return t;
 }
 
-FrameStatus frame_tracer_next(FrameTracer* tracer, FrameStop stop, TracedPixel& pixel) {
+FrameStatus frame_tracer_next(FrameTracer* tracer, int16_t x, int16_t y, FrameStop stop,
+                              Rgb& colour) {
     FrameTracer& t = *tracer;
     if (t.next_index >= t.pixels) return FRAME_DONE;
     const int32_t index = t.next_index;
-    Rgb colour;
     if (!t.pool) {
         // Alone: the pixel is traced as it is taken.
         TraceStop trace_stop = {stop.requested, stop.data};
-        const PrimaryRay ray =
-            primary_ray(static_cast<int16_t>(t.cursor.x), static_cast<int16_t>(t.cursor.y),
-                        t.job.width, t.job.height);
+        const PrimaryRay ray = primary_ray(x, y, t.job.width, t.job.height);
         colour = trace_field_ray(t.field, t.scratch, ray.origin, ray.direction, &trace_stop);
         if (trace_stop.stopped) return FRAME_STOPPED;
     } else {
@@ -384,8 +380,6 @@ FrameStatus frame_tracer_next(FrameTracer* tracer, FrameStop stop, TracedPixel& 
         }
         colour = t.ring[chunk % RING_CHUNKS].colours[index % FRAME_CHUNK_PIXELS];
     }
-    pixel = {index, static_cast<int16_t>(t.cursor.x), static_cast<int16_t>(t.cursor.y), colour};
-    pass_cursor_step(t.cursor, t.job.width, t.job.height);
     ++t.next_index;
     return FRAME_PIXEL;
 }
@@ -415,14 +409,7 @@ int32_t frame_trace(const FrameJob& job, int threads, const std::atomic<bool>* s
     const FrameStop frame_stop = stop != nullptr
                                      ? FrameStop{flag_set, const_cast<std::atomic<bool>*>(stop)}
                                      : FrameStop{never_stop, nullptr};
-    FrameTracer* tracer = frame_tracer_start(job, threads);
-    int32_t traced = 0;
-    TracedPixel pixel;
-    while (!frame_stop.requested(frame_stop.data) &&
-           frame_tracer_next(tracer, frame_stop, pixel) == FRAME_PIXEL) {
-        colours[int32_t{pixel.y} * job.width + pixel.x] = pixel.colour;
-        ++traced;
-    }
-    frame_tracer_finish(tracer);
-    return traced;
+    return frame_run(
+        job, threads, [&] { return frame_stop.requested(frame_stop.data); }, frame_stop,
+        [&](int16_t x, int16_t y, Rgb colour) { colours[int32_t{y} * job.width + x] = colour; });
 }

@@ -1,4 +1,4 @@
-#include "kit/screen.h"
+#include "screen/screen.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,9 +15,9 @@
 #include <cstring>
 #include <string>
 
-#include "kit/frame_encoder.h"
-#include "kit/kitty_image.h"
-#include "kit/screen_fit.h"
+#include "screen/frame_encoder.h"
+#include "screen/kitty_image.h"
+#include "screen/screen_fit.h"
 #include "terminal/keyboard.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_query.h"
@@ -124,14 +124,12 @@ struct Presenter {
     std::string out;
 };
 
-// The terminal screen: one for the program, made with the programs' kit
-// and never destroyed (the presenter is stopped at exit). It shows the kit's
-// frame, and takes its part in the keyboard: the terminal's replies are
-// taken out of the input, and the frame is shown before every key wait.
-struct TerminalScreen final : FrameScreen, KeyboardHooks {
+// The terminal screen: one for the program, never destroyed (the
+// presenter is stopped at exit). It shows the frame of the kit that draws
+// on it.
+struct TerminalScreen final : FrameScreen {
     Setup setup;
     Presenter presenter;
-    ReplyFilter reply_filter;
     bool graphics = false;
     bool prepared = false;  // the presenter's pipe and frames were made (or failed)
 
@@ -142,23 +140,15 @@ struct TerminalScreen final : FrameScreen, KeyboardHooks {
     std::atomic<uint64_t> handed_generation{0};
     std::atomic<long> last_hand_off_ms{0};
 
-    TerminalScreen() { keyboard_set_hooks(this); }
-
     bool available() override {
         return terminal_fd() >= 0 && terminal_shows_pictures(terminal_environment());
     }
     void enter(const KitFrame& kit_frame) override;
     void leave() override;
     void look(const KitFrame& kit_frame) override;
+    bool pause(const KitFrame& kit_frame) override;
     void take_back() override;
-
-    void filter_input(const unsigned char* bytes, std::size_t length,
-                      std::deque<unsigned char>& keys) override {
-        reply_filter_input(reply_filter, bytes, length, keys);
-    }
-    void before_wait() override;
-    void after_wake() override;
-    void key_test() override;
+    void show(const KitFrame& kit_frame) override;
 };
 
 void wake_presenter(const Presenter& p) {
@@ -380,17 +370,7 @@ void query_terminal(TerminalScreen& screen) {
     setup.queried = true;
     setup.environment = terminal_environment();
     setup.processors = processors();
-    std::string query = terminal_query_text(setup.environment);
-    screen.reply_filter.expecting = true;
-    terminal_write(query.data(), query.size());
-    long deadline = now_ms() + QUERY_WAIT_MS;
-    while (screen.reply_filter.expecting) {
-        long left = deadline - now_ms();
-        if (left <= 0 || !key_collect(static_cast<int>(left))) break;
-    }
-    screen.reply_filter.expecting = false;
-    key_collect(0);
-    setup.replies = screen.reply_filter.replies;
+    setup.replies = key_query_terminal(terminal_query_text(setup.environment), QUERY_WAIT_MS);
     setup.encoding = choose_encoding(setup.replies, setup.environment);
     setup.depth = choose_colour_depth(setup.replies, setup.environment);
     int columns = 0, rows = 0, width = 0, height = 0;
@@ -452,7 +432,6 @@ void TerminalScreen::leave() {
     stop_presenter(presenter);
     presenter.lent = false;
     presenter.unshown_due_ms = -1;
-    kit_detail::frame_lent = false;
     // Writes the restore bytes and puts the modes back.
     terminal_restore();
 }
@@ -462,11 +441,11 @@ void TerminalScreen::look(const KitFrame&) { hand_off_when_due(*this); }
 // Between two steps of the drawing: the frame is handed over when the gap
 // has passed, else lent to the presenter until the next change, so that
 // the changes are shown in time however long the next step takes.
-void TerminalScreen::key_test() {
-    if (!graphics || presenter.pending == nullptr || !presenter.running) return;
-    if (frame->generation == handed_generation) return;
+bool TerminalScreen::pause(const KitFrame&) {
+    if (!graphics || presenter.pending == nullptr || !presenter.running) return false;
+    if (frame->generation == handed_generation) return false;
     const long due = last_hand_off_ms + present_gap_ms(*this);
-    if (now_ms() >= due && hand_off(*this, false)) return;
+    if (now_ms() >= due && hand_off(*this, false)) return false;
     Presenter& p = presenter;
     pthread_mutex_lock(&p.lock);
     p.lent = true;
@@ -476,8 +455,8 @@ void TerminalScreen::key_test() {
     const bool wake = p.sleeping_until_ms != due;
     p.sleeping_until_ms = due;
     pthread_mutex_unlock(&p.lock);
-    kit_detail::frame_lent = true;
     if (wake) wake_presenter(p);
+    return true;
 }
 
 void TerminalScreen::take_back() {
@@ -486,14 +465,9 @@ void TerminalScreen::take_back() {
     pthread_mutex_unlock(&presenter.lock);
 }
 
-void TerminalScreen::before_wait() {
+void TerminalScreen::show(const KitFrame&) {
     if (!graphics || presenter.pending == nullptr) return;
     if (frame->generation != handed_generation) hand_off(*this, true);
-}
-
-void TerminalScreen::after_wake() {
-    // Without a presenter thread, resizes and stops are seen here.
-    if (graphics && presenter.pending != nullptr && !presenter.running) present_step(*this);
 }
 
 }  // namespace

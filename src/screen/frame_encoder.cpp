@@ -1,4 +1,4 @@
-#include "kit/frame_encoder.h"
+#include "screen/frame_encoder.h"
 
 #include <chafa.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kit/kitty_image.h"
+#include "screen/kitty_image.h"
 
 struct FrameEncoder {
     Encoding encoding;
