@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -44,13 +43,9 @@ Bytes empty_image() {
 
 // The names in a folder, sorted and each followed by a blank: no temporary
 // may be left behind.
-std::string names_in(const std::string& folder) {
-    std::set<std::string> sorted;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        sorted.insert(e.path().filename());
-    }
+std::string names_text(const std::string& folder) {
     std::string names;
-    for (const std::string& name : sorted) names += name + " ";
+    for (const std::string& name : names_in(folder)) names += name + " ";
     return names;
 }
 
@@ -230,7 +225,7 @@ TEST_F(ImageFileTest, NoSpaceKeepsAnOldFileAndLeavesNothingNew) {
     ASSERT_EQ(fits, IMAGE_FILE_OK);  // 15,256 bytes are within the limit
     EXPECT_EQ(image_file_close(small), IMAGE_FILE_OK);
     EXPECT_EQ(std::filesystem::file_size(path("small.img")), 15256u);
-    EXPECT_EQ(names_in(dir), "old.img small.img ");
+    EXPECT_EQ(names_text(dir), "old.img small.img ");
 }
 
 // A disk with no room for a second picture: the old one stays whole.
@@ -243,7 +238,7 @@ TEST_F(ImageFileTest, AFullFilesystemKeepsTheOldPicture) {
         write_bytes(name, old_picture());
         ImageFile* file = nullptr;
         const ImageFileStatus status = image_file_create(name.c_str(), 320, 175, &file);
-        std::printf("%d %s| %s", status, names_in(folder).c_str(),
+        std::printf("%d %s| %s", status, names_text(folder).c_str(),
                     read_bytes(name) == old_picture() ? "old" : "changed");
         return 0;
     });
@@ -306,7 +301,7 @@ TEST_F(ImageFileTest, SpecialFilesCannotBeWrittenAndStay) {
         EXPECT_EQ(file, nullptr);
         EXPECT_EQ(std::filesystem::symlink_status(name).type(), type);
     }
-    EXPECT_EQ(names_in(dir).find('.'), std::string::npos);  // no temporary left
+    EXPECT_EQ(names_text(dir).find('.'), std::string::npos);  // no temporary left
 }
 
 // A link to a data file is written through: the link stays, its file is the

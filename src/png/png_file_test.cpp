@@ -29,12 +29,6 @@ Picture four_colours() {
     return p;
 }
 
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    return names;
-}
-
 TEST(SavePng, ReadsBackPixelForPixel) {
     TempDir dir;
     const std::string name = dir.file("four.png");
@@ -48,7 +42,7 @@ TEST(SavePng, ReadsBackPixelForPixel) {
     EXPECT_EQ(png.at(0, 1), "0000FF");
     EXPECT_EQ(png.at(1, 1), "FFFFFF");
     // Nothing else is left in the folder.
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"four.png"});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"four.png"});
 }
 
 TEST(SavePng, ReplacesAnOlderFileWithTheUsualPermissions) {
@@ -73,7 +67,7 @@ TEST(SavePng, AFolderThatIsNotThereGetsNoFile) {
     const int error = errno;
     EXPECT_EQ(status, PNG_FILE_CANNOT_CREATE);
     EXPECT_EQ(error, ENOENT);
-    EXPECT_TRUE(entries(dir.path()).empty());
+    EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
 TEST(SavePng, ANameThatCannotBeReplacedLeavesNothingBehind) {
@@ -87,7 +81,7 @@ TEST(SavePng, ANameThatCannotBeReplacedLeavesNothingBehind) {
     const int error = errno;
     EXPECT_EQ(status, PNG_FILE_WRITE_FAILED);
     EXPECT_NE(error, 0);
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken"});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_TRUE(fs::is_directory(name));
 }
 
@@ -115,7 +109,7 @@ TEST(SavePng, ARegularFileIsReplacedWhole) {
     struct stat after {};
     ASSERT_EQ(stat(name.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
-    EXPECT_EQ(entries(dir.path()).size(), 2u);
+    EXPECT_EQ(names_in(dir.path()).size(), 2u);
 }
 
 // A link is written through, to a target in another folder, and stays a
@@ -129,7 +123,7 @@ TEST(SavePng, ALinkIsWrittenThroughAndStaysALink) {
     EXPECT_TRUE(fs::is_symlink(dir.file("link.png")));
     EXPECT_EQ(fs::read_symlink(dir.file("link.png")), "pictures/real.png");
     EXPECT_EQ(read_bytes(dir.file("pictures/real.png")), four_colours_png());
-    EXPECT_EQ(entries(dir.file("pictures")), std::vector<std::string>{"real.png"});
+    EXPECT_EQ(names_in(dir.file("pictures")), std::vector<std::string>{"real.png"});
 }
 
 // A named pipe gets the PNG's bytes as they are written, and stays a pipe.
@@ -149,7 +143,7 @@ TEST(SavePng, APipeGetsThePngStreamed) {
     got.resize(static_cast<std::size_t>(n));
     EXPECT_EQ(got, four_colours_png());
     EXPECT_TRUE(fs::is_fifo(pipe));
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"pipe"});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"pipe"});
 }
 
 // A device is written to and stays a device: one that takes the bytes, and
@@ -167,7 +161,7 @@ TEST(SavePng, ADeviceIsWrittenAndStaysADevice) {
     EXPECT_EQ(status, PNG_FILE_WRITE_FAILED);
     EXPECT_EQ(error, ENOSPC);
     EXPECT_TRUE(fs::is_character_file(full));
-    for (const std::string& name : entries(dir.path())) {
+    for (const std::string& name : names_in(dir.path())) {
         SCOPED_TRACE(name);
         EXPECT_NE(name[0], '.');  // no temporary
     }
@@ -199,10 +193,10 @@ TEST(PngFile, ClosedUnwrittenLeavesTheOldFile) {
     write_text(name, "the old copy");
     PngFile file;
     ASSERT_EQ(png_file_open(name.c_str(), {}, &file), PNG_FILE_OK);
-    EXPECT_EQ(entries(dir.path()).size(), 2u);  // and the temporary
+    EXPECT_EQ(names_in(dir.path()).size(), 2u);  // and the temporary
     EXPECT_EQ(png_file_close(file), PNG_FILE_OK);
     EXPECT_EQ(read_text(name), "the old copy");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"old.png"});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.png"});
 }
 
 }  // namespace

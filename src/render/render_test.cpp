@@ -1,6 +1,5 @@
 #include "render/render.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -39,16 +38,7 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-int entries(const std::string& dir) {
-    int n = 0;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return -1;
-    while (dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
-    }
-    closedir(d);
-    return n;
-}
+int entries(const std::string& dir) { return static_cast<int>(names_in(dir).size()); }
 
 // A glowing plane 1 unit behind the view plane. Every primary ray meets it
 // at a distance from 1 (straight ahead) to 1.0607 (the corners), where the

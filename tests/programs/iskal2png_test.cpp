@@ -234,10 +234,7 @@ TEST(Iskal2png, AnOutputThatCannotBeWritten) {
     r = run({"--screen", data, taken});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("iskal2png: cannot write " + taken + ": ", 0), 0u) << r.err;
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"taken", "traced.dat"}));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"taken", "traced.dat"}));
 }
 
 TEST(Iskal2png, NeverReplacesItsOwnDataFile) {

@@ -1,7 +1,6 @@
 // Object entry, listing and the field file, as a user meets them: the
 // tracer runs on a pseudo-terminal, the command keys are typed on it, and
 // the answers come from a file or from the same terminal.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -53,14 +52,12 @@ const std::string ZERO_PLANE_LISTING =
     "Luminance 0 Red, 0 Green, 0 Blue\n"
     "\n";
 
+// The files a test made, without the run's own answers and output.
 std::set<std::string> files_in(const std::string& dir) {
     std::set<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (struct dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != ".." && name != "answers" && name != "out") names.insert(name);
+    for (const std::string& name : names_in(dir)) {
+        if (name != "answers" && name != "out") names.insert(name);
     }
-    closedir(d);
     return names;
 }
 
