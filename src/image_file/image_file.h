@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "field/field.h"
+#include "field/values.h"
 
 inline constexpr int16_t IMAGE_MAGIC = 348;
 inline constexpr int IMAGE_HEADER_SIZE = 256;
