@@ -1,5 +1,6 @@
 #include "display/display.h"
 
+#include "image_file/image_file.h"
 #include "kit/kit.h"
 #include "terminal/console.h"
 #include "terminal/keyboard.h"

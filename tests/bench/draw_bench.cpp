@@ -35,6 +35,7 @@
 
 #include "bench/scene.h"
 #include "field/field.h"
+#include "image_file/image_file.h"
 #include "render/frame_tracer.h"
 #include "render/render.h"
 #include "terminal/keyboard.h"
@@ -46,9 +47,7 @@
 
 namespace {
 
-constexpr int16_t WIDTH = 320;
-constexpr int16_t HEIGHT = 175;
-constexpr double PIXELS = 320.0 * 175.0;
+constexpr double PIXELS = static_cast<double>(IMAGE_WIDTH) * IMAGE_HEIGHT;
 
 double cpu_seconds() {
     struct timespec t {};
@@ -116,7 +115,7 @@ bool never(void*) { return false; }
 // trace can be left out.
 long trace_frame(const Field& field, int threads) {
     FrameTracer* tracer =
-        frame_tracer_start({field.slots, field.object_count, WIDTH, HEIGHT}, threads);
+        frame_tracer_start({field.slots, field.object_count, IMAGE_WIDTH, IMAGE_HEIGHT}, threads);
     long sum = 0;
     TracedPixel pixel;
     while (frame_tracer_next(tracer, {never, nullptr}, pixel) == FRAME_PIXEL) {
@@ -134,7 +133,7 @@ double time_tracing(const Field& field, long& sum) {
 
 double time_drawing(const Field& field) {
     double start = cpu_seconds();
-    draw_field(field.slots, field.object_count, WIDTH, HEIGHT);
+    draw_field(field.slots, field.object_count, IMAGE_WIDTH, IMAGE_HEIGHT);
     return cpu_seconds() - start;
 }
 
@@ -186,7 +185,7 @@ double wall_drawing(const Field& field, int threads, TracePath path) {
     keys.ask_terminal = false;
     key_source_install(&keys);
     const double start = wall_seconds();
-    draw_field(field.slots, field.object_count, WIDTH, HEIGHT);
+    draw_field(field.slots, field.object_count, IMAGE_WIDTH, IMAGE_HEIGHT);
     const double seconds = wall_seconds() - start;
     key_source_install(nullptr);
     return seconds;
