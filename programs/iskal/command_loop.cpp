@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "display_check/display_check.h"
-#include "field/editor.h"
+#include "editor/editor.h"
+#include "editor/file_commands.h"
 #include "field/field.h"
-#include "field/field_file.h"
 #include "render/render.h"
 #include "terminal/console.h"
 #include "terminal/keyboard.h"

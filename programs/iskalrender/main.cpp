@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
 #include "files/output_file.h"
 #include "image_file/image_file.h"
 #include "iskalrender/progress.h"

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "display/display.h"
 #include "image_file/image_file.h"
 #include "kit/kit.h"
 #include "pipeline/pass_order.h"

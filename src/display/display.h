@@ -6,9 +6,6 @@
 
 #include "kit/kit.h"
 
-inline constexpr int16_t IMAGE_WIDTH = 320;   // image pixels per row
-inline constexpr int16_t IMAGE_HEIGHT = 175;  // image rows
-
 // The EGA colour values loaded into colour indices 0 to 15. In an index,
 // bit 0 stands for blue, bit 1 for green and bit 2 for red at two thirds,
 // and bit 3 adds a third to all three.

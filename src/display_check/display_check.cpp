@@ -1,6 +1,7 @@
 #include "display_check/display_check.h"
 
 #include "display/display.h"
+#include "image_file/image_file.h"
 #include "terminal/console.h"
 #include "terminal/keyboard.h"
 

@@ -5,21 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// A point or a direction in scene space.
-struct Vector {
-    double x;
-    double y;
-    double z;
-};
-
-// A percentage triple (diffusion, reflectivity) or an intensity triple
-// (luminance, light, pixel colour). Each channel is a signed 16-bit value;
-// the arithmetic on them lives with the tracing core.
-struct Rgb {
-    int16_t red;
-    int16_t green;
-    int16_t blue;
-};
+#include "field/values.h"
 
 inline constexpr int FIELD_CAPACITY = 20;     // objects a field can hold
 inline constexpr int FIELD_RECORD_SIZE = 68;  // bytes of one record, in memory and on disk

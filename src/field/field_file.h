@@ -1,4 +1,5 @@
-// The field file: the commands W and R.
+// The field file: a field's records read from a file and written to one.
+// The commands R and W (editor/file_commands.h) are built on it.
 //
 // A field file is the field's records one after another, each the 68-byte
 // image of field/record.h, in field order, with nothing else: no header, no
@@ -9,7 +10,6 @@
 #include <cstdint>
 
 #include "field/field.h"
-#include "terminal/console.h"
 
 // The result of reading or writing a field file.
 enum FieldFileStatus {
@@ -36,16 +36,3 @@ FieldFileContents read_field_file(const char* path, FieldObject* slots, int room
 // keeps it whole when the writing fails; a link is written through; what is
 // no regular file (a device, a pipe) is written straight to.
 FieldFileStatus write_field_file(const char* path, const FieldObject* slots, int count);
-
-// Asks for a file name and writes slots[0] to slots[object_count - 1] to it
-// (object_count 0 to FIELD_CAPACITY) with write_field_file. Prints how many
-// objects were written only once every byte is on the disk and the file is
-// closed; any failure on the way prints that writing failed instead.
-void save_field(const FieldObject* slots, int16_t object_count,
-                AnswerStream& in = standard_answers());
-
-// Asks for a file name and appends the file's records to the field: at most
-// the room left, whole records only, in file order. Nothing in them is
-// checked. Prints how many objects were read. A file that cannot be opened,
-// or not read to its end, adds nothing.
-void load_field(Field& field, AnswerStream& in = standard_answers());

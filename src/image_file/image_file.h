@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "field/field.h"
+#include "field/values.h"
 
 inline constexpr int16_t IMAGE_MAGIC = 348;
 inline constexpr int IMAGE_HEADER_SIZE = 256;
+
+// The size of the picture that the Draw command makes, and so of the
+// image its data file holds. A file read may give any other.
+inline constexpr int16_t IMAGE_WIDTH = 320;   // image pixels per row
+inline constexpr int16_t IMAGE_HEIGHT = 175;  // image rows
 
 enum ImageFileStatus {
     IMAGE_FILE_OK,

@@ -6,6 +6,7 @@
 
 #include "display/display.h"
 #include "display/image_rows.h"
+#include "image_file/image_file.h"
 #include "kit/kit.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "image_file/image_file.h"
 #include "testing/byte_file.h"
 #include "testing/image_bytes.h"
 #include "testing/rgb_print.h"

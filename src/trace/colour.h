@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "field/field.h"
+#include "field/values.h"
 
 // Distance coefficient of rgb_attenuate, per scene unit: exactly the double
 // with the bit pattern 3F1B255B95633A49, one unit in the last place above the

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "field/field.h"
+#include "field/values.h"
 #include "trace/geometry.h"
 
 // Light is gathered from this far short of the hit point, back along the ray

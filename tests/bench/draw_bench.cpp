@@ -35,6 +35,7 @@
 
 #include "bench/scene.h"
 #include "field/field.h"
+#include "image_file/image_file.h"
 #include "pipeline/frame_tracer.h"
 #include "render/render.h"
 #include "screen/screen.h"
@@ -47,9 +48,7 @@
 
 namespace {
 
-constexpr int16_t WIDTH = 320;
-constexpr int16_t HEIGHT = 175;
-constexpr double PIXELS = 320.0 * 175.0;
+constexpr double PIXELS = static_cast<double>(IMAGE_WIDTH) * IMAGE_HEIGHT;
 
 double cpu_seconds() {
     struct timespec t {};
@@ -125,7 +124,7 @@ FrameKit& drawing_kit() {
 long trace_frame(const Field& field, int threads) {
     long sum = 0;
     frame_run(
-        {field.slots, field.object_count, WIDTH, HEIGHT}, threads, [] { return false; },
+        {field.slots, field.object_count, IMAGE_WIDTH, IMAGE_HEIGHT}, threads, [] { return false; },
         {never, nullptr},
         [&](int16_t, int16_t, Rgb colour) { sum += colour.red + colour.green + colour.blue; });
     return sum;
@@ -139,7 +138,7 @@ double time_tracing(const Field& field, long& sum) {
 
 double time_drawing(const Field& field) {
     double start = cpu_seconds();
-    draw_field(drawing_kit(), field.slots, field.object_count, WIDTH, HEIGHT);
+    draw_field(drawing_kit(), field.slots, field.object_count, IMAGE_WIDTH, IMAGE_HEIGHT);
     return cpu_seconds() - start;
 }
 
@@ -191,7 +190,7 @@ double wall_drawing(const Field& field, int threads, TracePath path) {
     keys.ask_terminal = false;
     key_source_install(&keys);
     const double start = wall_seconds();
-    draw_field(drawing_kit(), field.slots, field.object_count, WIDTH, HEIGHT);
+    draw_field(drawing_kit(), field.slots, field.object_count, IMAGE_WIDTH, IMAGE_HEIGHT);
     const double seconds = wall_seconds() - start;
     key_source_install(nullptr);
     return seconds;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/scene.h"
-#include "display/display.h"
+#include "image_file/image_file.h"
 #include "pipeline/frame_tracer.h"
 #include "trace/prepared_field.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "bench/scene.h"
-#include "display/display.h"
+#include "image_file/image_file.h"
 #include "pipeline/primary_ray.h"
 #include "trace/trace.h"
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "editor/file_commands.h"
 #include "field/field.h"
 #include "field/field_file.h"
 #include "field/record.h"

@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "display/display.h"
+#include "image_file/image_file.h"
 #include "kit/kit.h"
 #include "screen/screen.h"
 #include "terminal/keyboard.h"

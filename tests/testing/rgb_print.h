@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "field/field.h"
+#include "field/values.h"
 
 inline bool operator==(const Rgb& a, const Rgb& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;

@@ -1,4 +1,4 @@
-#include "field/editor.h"
+#include "editor/editor.h"
 
 namespace {
 
