@@ -39,15 +39,22 @@ test-sanitize: build-sanitize
 test-clang: build-clang
 	cd $(BUILD_CLANG) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# The threads that trace a drawing ahead, under ThreadSanitizer: the tests
-# of the frame tracer, of the Draw command and of iskalrender's frame and
-# progress bar that run it, in build-tsan/.
+# The threads, under ThreadSanitizer, in build-tsan/: the tests of the
+# frame tracer, of the Draw command and of iskalrender's frame and progress
+# bar that run it, of the screen and its presenter thread, and the tests of
+# the programs that draw (iskal's Draw, showiskal, the screen on
+# pseudo-terminals, in tmux and GNU screen), whose programs are built with
+# it too. scripts/tsan.supp names what chafa's uninstrumented threads make
+# it report.
 TSAN_TESTS = frame_tracer_test draw_threads_test render_test key_watch_test pass_order_test \
-             render_frame_test progress_test
-TSAN_SUITES = FrameTracer|DrawThreads|DrawField|KeyWatch|PassOrder|RenderFrame|Progress
+             render_frame_test progress_test screen_test iskal_draw_test showiskal_test \
+             screen_terminal_test screen_tmux_test
+TSAN_SUITES = FrameTracer|DrawThreads|DrawField|KeyWatch|PassOrder|RenderFrame|Progress|Screen|Draw|\
+              ViewerProgram|ScreenTerminal|ScreenTmux|ScreenGnuScreen
 
 test-tsan: build-tsan
-	cd $(BUILD_TSAN) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 600 \
+	cd $(BUILD_TSAN) && TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp halt_on_error=1 $(TSAN_OPTIONS)" \
+	  flock .lock ctest --output-on-failure -j $(JOBS) --timeout 600 \
 	  -R '^($(TSAN_SUITES))\.'
 
 # configure_and_build(folder, cmake options): one build folder, under its lock.

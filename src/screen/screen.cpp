@@ -132,6 +132,9 @@ struct TerminalScreen final : FrameScreen {
     Presenter presenter;
     bool graphics = false;
     bool prepared = false;  // the presenter's pipe and frames were made (or failed)
+    // They were made. The drawing thread asks this, never the presenter's
+    // frame pointers, which the presenter swaps under its lock.
+    bool ready = false;
 
     // The drawing thread's side.
     const KitFrame* frame = nullptr;  // the kit's frame, from the first entry on
@@ -309,7 +312,7 @@ long present_gap_ms(TerminalScreen& screen) {
 // Hands the frame over when it changed and the gap since the last frame
 // has passed.
 void hand_off_when_due(TerminalScreen& screen) {
-    if (!screen.graphics || screen.presenter.pending == nullptr || !screen.presenter.running) {
+    if (!screen.graphics || !screen.ready || !screen.presenter.running) {
         return;
     }
     if (screen.frame->generation == screen.handed_generation) return;
@@ -385,7 +388,7 @@ void query_terminal(TerminalScreen& screen) {
 // they could not be made: then nothing is ever shown.
 bool prepare_once(TerminalScreen& screen) {
     Presenter& p = screen.presenter;
-    if (screen.prepared) return p.pending != nullptr;
+    if (screen.prepared) return screen.ready;
     screen.prepared = true;
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
@@ -396,6 +399,7 @@ bool prepare_once(TerminalScreen& screen) {
     terminal_set_wake_fd(p.wake_write);
     // Registered after the terminal's own, so it runs before it.
     std::atexit(stop_presenter_at_exit);
+    screen.ready = true;
     return true;
 }
 
@@ -403,7 +407,7 @@ void TerminalScreen::enter(const KitFrame& kit_frame) {
     frame = &kit_frame;
     if (graphics) {
         // Entered again: the cleared frame is shown as a new one.
-        if (presenter.pending != nullptr) hand_off(*this, true);
+        if (ready) hand_off(*this, true);
         return;
     }
     graphics = true;
@@ -428,7 +432,7 @@ void TerminalScreen::enter(const KitFrame& kit_frame) {
 void TerminalScreen::leave() {
     if (!graphics) return;
     graphics = false;
-    if (presenter.pending == nullptr) return;
+    if (!ready) return;
     stop_presenter(presenter);
     presenter.lent = false;
     presenter.unshown_due_ms = -1;
@@ -442,7 +446,7 @@ void TerminalScreen::look(const KitFrame&) { hand_off_when_due(*this); }
 // has passed, else lent to the presenter until the next change, so that
 // the changes are shown in time however long the next step takes.
 bool TerminalScreen::pause(const KitFrame&) {
-    if (!graphics || presenter.pending == nullptr || !presenter.running) return false;
+    if (!graphics || !ready || !presenter.running) return false;
     if (frame->generation == handed_generation) return false;
     const long due = last_hand_off_ms + present_gap_ms(*this);
     if (now_ms() >= due && hand_off(*this, false)) return false;
@@ -466,7 +470,7 @@ void TerminalScreen::take_back() {
 }
 
 void TerminalScreen::show(const KitFrame&) {
-    if (!graphics || presenter.pending == nullptr) return;
+    if (!graphics || !ready) return;
     if (frame->generation != handed_generation) hand_off(*this, true);
 }
 
