@@ -180,18 +180,19 @@ void start_drawing(Session& t, const Bytes& field, std::vector<std::string> env 
     ASSERT_TRUE(pty_send_key(t.s, "y"));
 }
 
-// Waits until the tracer sleeps for good: it is waiting for a key.
+// Waits until the tracer sleeps for good with its data file closed: it is
+// waiting for a key. (While it draws, its main thread may sleep too, in a
+// wait for the tracers; the file is open until the drawing ends.)
 void expect_waiting_for_a_key(Session& t) {
     ASSERT_TRUE(pty_wait_until(
         t.s,
         [&] {
-            if (!sleeping(t.s.pid)) return false;
+            if (!sleeping(t.s.pid) || holds_open(t.s.pid, t.image)) return false;
             pty_drain(t.s, 50, 50);
             return sleeping(t.s.pid);
         },
         STEP_MS));
     EXPECT_EQ(pty_modes(t.s).c_lflag & ICANON, 0u);  // for a single key
-    EXPECT_FALSE(holds_open(t.s.pid, t.image));      // the file is closed by then
     EXPECT_EQ(t.printed(), t.printed().substr(0, t.printed().find(DRAW_DIALOGUE)) + DRAW_DIALOGUE);
 }
 
