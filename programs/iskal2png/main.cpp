@@ -180,6 +180,20 @@ int convert(const Request& request) {
 int main(int argc, char** argv) {
     const CommandLine line =
         command_line_parse(std::vector<std::string>(argv + 1, argv + argc), OPTIONS);
+    // The options in the order given, as far as the line was read: one
+    // given twice before a fault or a help is the first thing wrong, a
+    // slip rather than a wish.
+    Request request;
+    bool twice = false;
+    for (const GivenOption& option : line.options) {
+        bool& given = option.id == OPTION_SCREEN ? request.screen : request.aspect;
+        twice = twice || given;
+        given = true;
+    }
+    if (twice) {
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
     switch (line.status) {
         case COMMAND_LINE_OK:
             break;
@@ -194,14 +208,7 @@ int main(int argc, char** argv) {
             std::fputs(USAGE, stderr);
             return EXIT_USAGE;
     }
-    Request request;
-    bool twice = false;  // an option given twice is a slip, not a wish
-    for (const GivenOption& option : line.options) {
-        bool& given = option.id == OPTION_SCREEN ? request.screen : request.aspect;
-        twice = twice || given;
-        given = true;
-    }
-    if (twice || line.names.size() != 2) {
+    if (line.names.size() != 2) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -83,6 +84,27 @@ CommandLine long_fault(const std::vector<Entry>& entries, const std::string& wor
     return fault(COMMAND_LINE_UNKNOWN, "unknown option " + word);
 }
 
+// What getopt_long's ':' or '?' means. word is the last one it read: a
+// long option's own, or the bundle of short ones in which optopt's letter
+// sits.
+CommandLine fault_of(const std::vector<Entry>& entries, int c, const std::string& word) {
+    if (c == ':') {
+        const Entry* e = entry_of_val(entries, optopt);
+        const std::string shown =
+            word.rfind("--", 0) == 0 ? std::string("--") + e->name : std::string("-") + e->letter;
+        return fault(COMMAND_LINE_MISSING_VALUE, "option " + shown + " needs a value", e->id);
+    }
+    if (optopt == 0) return long_fault(entries, word);
+    // An option of the table comes back so only when its long form was
+    // given a value.
+    const Entry* e = entry_of_val(entries, optopt);
+    if (e != nullptr) {
+        return fault(COMMAND_LINE_EXTRA_VALUE,
+                     std::string("option --") + e->name + " takes no value", e->id);
+    }
+    return fault(COMMAND_LINE_UNKNOWN, std::string("unknown option -") + static_cast<char>(optopt));
+}
+
 }  // namespace
 
 CommandLine command_line_parse(const std::vector<std::string>& args,
@@ -115,26 +137,10 @@ CommandLine command_line_parse(const std::vector<std::string>& args,
     for (;;) {
         const int c = getopt_long(argc, argv.data(), letters.c_str(), longs.data(), nullptr);
         if (c == -1) break;
-        // After a long option, argv[optind - 1] is its word; a short one
-        // may sit inside a bundle, and optopt is its letter.
-        if (c == ':') {
-            const Entry* e = entry_of_val(entries, optopt);
-            const std::string word = argv[optind - 1];
-            const std::string shown = word.rfind("--", 0) == 0 ? std::string("--") + e->name
-                                                               : std::string("-") + e->letter;
-            return fault(COMMAND_LINE_MISSING_VALUE, "option " + shown + " needs a value", e->id);
-        }
-        if (c == '?') {
-            if (optopt == 0) return long_fault(entries, argv[optind - 1]);
-            // An option of the table comes back so only when its long
-            // form was given a value.
-            const Entry* e = entry_of_val(entries, optopt);
-            if (e != nullptr) {
-                return fault(COMMAND_LINE_EXTRA_VALUE,
-                             std::string("option --") + e->name + " takes no value", e->id);
-            }
-            return fault(COMMAND_LINE_UNKNOWN,
-                         std::string("unknown option -") + static_cast<char>(optopt));
+        if (c == ':' || c == '?') {
+            CommandLine faulty = fault_of(entries, c, argv[optind - 1]);
+            faulty.options = std::move(line.options);
+            return faulty;
         }
         const Entry* e = entry_of_val(entries, c);
         if (e->id == HELP) {

@@ -43,7 +43,7 @@ struct GivenOption {
 
 struct CommandLine {
     CommandLineStatus status = COMMAND_LINE_OK;
-    std::vector<GivenOption> options;  // in the order given (up to the help, version or fault)
+    std::vector<GivenOption> options;  // in the order given, up to the help, version or fault
     std::vector<std::string> names;    // the words that are no options, in order
     int option = -1;      // COMMAND_LINE_MISSING_VALUE, COMMAND_LINE_EXTRA_VALUE: whose value
     std::string message;  // a fault: "unknown option --size", to print after the program's name

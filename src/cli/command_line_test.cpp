@@ -135,6 +135,29 @@ TEST(CommandLine, HelpVersionAndFaults) {
     }
 }
 
+// The options read before a help, a version or a fault come back too, so
+// that a program may judge them first, in the order they were given.
+TEST(CommandLine, OptionsBeforeTheEnd) {
+    const struct {
+        std::vector<std::string> args;
+        CommandLineStatus status;
+        std::string options;
+    } cases[] = {
+        {{"-j4", "--bad", "-q"}, COMMAND_LINE_UNKNOWN, "jobs=4"},
+        {{"a", "-q", "--s", "--png"}, COMMAND_LINE_AMBIGUOUS, "quiet"},
+        {{"-qj"}, COMMAND_LINE_MISSING_VALUE, "quiet"},
+        {{"--size=2", "--png=1"}, COMMAND_LINE_EXTRA_VALUE, "size=2"},
+        {{"-j", "0", "--help", "-q"}, COMMAND_LINE_HELP, "jobs=0"},
+        {{"-q", "--version"}, COMMAND_LINE_VERSION, "quiet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const CommandLine line = command_line_parse(c.args, TABLE);
+        EXPECT_EQ(line.status, c.status);
+        EXPECT_EQ(given(line.options), c.options);
+    }
+}
+
 // A line is read afresh after one that ended inside a bundle of letters.
 TEST(CommandLine, EachLineReadAfresh) {
     EXPECT_EQ(command_line_parse({"-qxq", "a"}, TABLE).status, COMMAND_LINE_UNKNOWN);
