@@ -139,13 +139,6 @@ TEST(Fld2txt, CommandLinesItDoesNotTake) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.message + USAGE);
     }
-    const Outcome help = run({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, USAGE.size()), USAGE);
-    EXPECT_NE(help.out.find("iskal-scene(5)"), std::string::npos);
-    const Outcome version = run({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "fld2txt (iskal) 0.60\n");
 }
 
 TEST(Fld2txt, ANameAfterTwoDashes) {

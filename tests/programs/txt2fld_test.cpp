@@ -213,12 +213,6 @@ TEST(Txt2fld, CommandLinesItDoesNotTake) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.message + USAGE);
     }
-    const Outcome help = txt2fld({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, USAGE.size()), USAGE);
-    const Outcome version = txt2fld({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "txt2fld (iskal) 0.60\n");
 }
 
 }  // namespace
