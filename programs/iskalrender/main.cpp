@@ -47,7 +47,7 @@ const char HELP[] =
     "  --screen        the PNG of the screen as showiskal shows it\n"
     "  --aspect        the PNG's rows repeated to the 4:3 shape it is seen at\n"
     "  -q, --quiet     no progress bar\n"
-    "  --help          this text\n"
+    "  -h, --help      this text\n"
     "  --version       the version\n";
 
 void complain(const std::string& message, int error = 0) {
