@@ -6,12 +6,17 @@
 // standard input. Every whole record is printed, however many, so that
 // txt2fld makes the very same bytes of the text again; a part of a record
 // at the end is left out, with a warning. Exit status 0 when the text was
-// written, 1 when it was not, 2 for a command line that is not understood.
+// written, 1 when it was not, 2 for a command line that is not understood;
+// SIGINT, SIGTERM and SIGHUP end it by that signal, with no temporary file
+// left.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "cli/command_line.h"
+#include "cli/ending_signals.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
 
@@ -78,35 +83,28 @@ int convert(const char* field_name, const char* text_name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* names[2] = {nullptr, "-"};
-    int named = 0;
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!options_end && arg == "--help") {
+    // No options but -h, --help and --version.
+    const CommandLine line =
+        command_line_parse(std::vector<std::string>(argv + 1, argv + argc), {});
+    switch (line.status) {
+        case COMMAND_LINE_OK:
+            break;
+        case COMMAND_LINE_HELP:
             std::fputs(USAGE, stdout);
             std::fputs(HELP, stdout);
             return EXIT_WRITTEN;
-        }
-        if (!options_end && arg == "--version") {
+        case COMMAND_LINE_VERSION:
             std::printf("fld2txt (iskal) %s\n", ISKAL_VERSION);
             return EXIT_WRITTEN;
-        }
-        if (!options_end && arg == "--") {
-            options_end = true;
-        } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-            named = -1;  // an option that is not ours
-            break;
-        } else if (named < 2) {
-            names[named++] = argv[i];
-        } else {
-            named = -1;
-            break;
-        }
+        default:
+            complain(line.message, 0);
+            std::fputs(USAGE, stderr);
+            return EXIT_USAGE;
     }
-    if (named < 1) {
+    if (line.names.empty() || line.names.size() > 2) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
-    return convert(names[0], names[1]);
+    ending_signals_catch(SIGNAL_ENDS_NOW);
+    return convert(line.names[0].c_str(), line.names.size() == 2 ? line.names[1].c_str() : "-");
 }

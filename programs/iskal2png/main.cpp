@@ -9,14 +9,16 @@
 // status 0 when the PNG was written, 1 when it was not, 2 for a command
 // line that is not understood; SIGINT, SIGTERM and SIGHUP end it by that
 // signal, with no temporary file left.
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "cli/command_line.h"
+#include "cli/ending_signals.h"
 #include "files/output_file.h"
 #include "image_file/image_file.h"
 #include "png/picture.h"
@@ -31,6 +33,12 @@ constexpr int EXIT_USAGE = 2;
 const char USAGE[] = "Usage: iskal2png [--screen] [--aspect] DATAFILE PNGFILE\n";
 const char VERSION[] = "iskal2png (iskal) " ISKAL_VERSION "\n";
 
+enum { OPTION_SCREEN, OPTION_ASPECT };
+const std::vector<CommandLineOption> OPTIONS = {
+    {.id = OPTION_SCREEN, .name = "screen"},
+    {.id = OPTION_ASPECT, .name = "aspect"},
+};
+
 struct Request {
     bool screen = false;  // the screen as the viewer shows it, not the image
     bool aspect = false;  // rows repeated to the 4:3 shape
@@ -43,27 +51,6 @@ void complain(const char* format, const char* name, int error) {
     std::fprintf(stderr, format, name);
     if (error != 0) std::fprintf(stderr, ": %s", std::strerror(error));
     std::fprintf(stderr, "\n");
-}
-
-// The temporary PNG goes with the program; the signal then ends it as it
-// would have, so that its caller sees which.
-extern "C" void on_ending_signal(int sig) {
-    output_file_remove_temporaries();
-    raise(sig);  // delivered, with its default action, once this returns
-}
-
-void remove_temporaries_on_signals() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        sigaction(sig, nullptr, &old);
-        // A signal ignored by whoever started us (nohup) stays ignored.
-        if (old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_ending_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
-        sigaction(sig, &sa, nullptr);
-    }
 }
 
 // A note when the file is shorter than its header says: the pixels that are
@@ -191,48 +178,42 @@ int convert(const Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const CommandLine line =
+        command_line_parse(std::vector<std::string>(argv + 1, argv + argc), OPTIONS);
+    // The options in the order given, as far as the line was read: one
+    // given twice before a fault or a help is the first thing wrong, a
+    // slip rather than a wish.
     Request request;
-    const char* names[2] = {nullptr, nullptr};
-    int named = 0;
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!options_end && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--help") {
-                std::fputs(USAGE, stdout);
-                return EXIT_WRITTEN;
-            }
-            if (arg == "--version") {
-                std::fputs(VERSION, stdout);
-                return EXIT_WRITTEN;
-            }
-            if (arg == "--") {
-                options_end = true;
-            } else if (arg == "--screen" && !request.screen) {
-                request.screen = true;
-            } else if (arg == "--aspect" && !request.aspect) {
-                request.aspect = true;
-            } else if (arg == "--screen" || arg == "--aspect") {
-                named = -1;  // given twice
-                break;
-            } else {
-                std::fprintf(stderr, "iskal2png: unknown option %s\n", argv[i]);
-                std::fputs(USAGE, stderr);
-                return EXIT_USAGE;
-            }
-        } else if (named < 2) {
-            names[named++] = argv[i];
-        } else {
-            named = -1;
-            break;
-        }
+    bool twice = false;
+    for (const GivenOption& option : line.options) {
+        bool& given = option.id == OPTION_SCREEN ? request.screen : request.aspect;
+        twice = twice || given;
+        given = true;
     }
-    if (named != 2) {
+    if (twice) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
-    request.data_name = names[0];
-    request.png_name = names[1];
-    remove_temporaries_on_signals();
+    switch (line.status) {
+        case COMMAND_LINE_OK:
+            break;
+        case COMMAND_LINE_HELP:
+            std::fputs(USAGE, stdout);
+            return EXIT_WRITTEN;
+        case COMMAND_LINE_VERSION:
+            std::fputs(VERSION, stdout);
+            return EXIT_WRITTEN;
+        default:
+            complain("%s", line.message.c_str(), 0);
+            std::fputs(USAGE, stderr);
+            return EXIT_USAGE;
+    }
+    if (line.names.size() != 2) {
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    request.data_name = line.names[0].c_str();
+    request.png_name = line.names[1].c_str();
+    ending_signals_catch(SIGNAL_ENDS_NOW);
     return convert(request);
 }

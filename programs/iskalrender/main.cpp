@@ -11,16 +11,15 @@
 // a data file is written with what was traced, a PNG is not, and the
 // program ends by that signal. Exit status 0 when the picture was written,
 // 1 when it was not, 2 for a command line that is not understood.
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/ending_signals.h"
 #include "files/output_file.h"
 #include "image_file/image_file.h"
 #include "iskalrender/progress.h"
@@ -47,47 +46,8 @@ const char HELP[] =
     "  --screen        the PNG of the screen as showiskal shows it\n"
     "  --aspect        the PNG's rows repeated to the 4:3 shape it is seen at\n"
     "  -q, --quiet     no progress bar\n"
-    "  --help          this text\n"
+    "  -h, --help      this text\n"
     "  --version       the version\n";
-
-// The signals that stop a frame, and the one that came.
-const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-std::atomic<bool> stop_requested{false};
-std::atomic<int> stop_signal{0};
-
-void on_stop_signal(int sig) {
-    stop_signal.store(sig);
-    stop_requested.store(true);
-}
-
-void catch_stop_signals() {
-    for (int sig : STOP_SIGNALS) {
-        struct sigaction old {};
-        sigaction(sig, nullptr, &old);
-        // A signal that the shell has us ignore (a background job's
-        // SIGINT, nohup's SIGHUP) stays ignored.
-        if (old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_stop_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(sig, &sa, nullptr);
-    }
-}
-
-// Ends the program by the signal that stopped it, as the shell expects of
-// a program that was interrupted (128 + the signal's number).
-[[noreturn]] void end_by(int sig) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
-    _exit(128 + sig);
-}
 
 void complain(const std::string& message, int error = 0) {
     std::fprintf(stderr, "iskalrender: %s", message.c_str());
@@ -207,7 +167,7 @@ int render(const RenderOptions& options) {
 
     // From here on a stop signal stops the frame, and the output's
     // temporary is never left behind.
-    catch_stop_signals();
+    ending_signals_catch(SIGNAL_STOPS);
     OutputOptions output_options;
     output_options.dash_is_standard_output = true;
     OutputFile file;
@@ -222,10 +182,10 @@ int render(const RenderOptions& options) {
     const bool show_progress = !options.quiet && isatty(STDERR_FILENO);
     if (show_progress) progress_start(bar, progress, IMAGE_WIDTH, IMAGE_HEIGHT, STDERR_FILENO);
     render_frame(objects.data(), static_cast<int16_t>(objects.size()), options.jobs, progress,
-                 stop_requested, image);
+                 ending_signals_stop(), image);
     if (show_progress) progress_stop(bar);
 
-    const int sig = stop_signal.load();
+    const int sig = ending_signals_caught();
     int status = EXIT_WRITTEN;
     // A stopped frame is no picture; a data file keeps what was traced.
     if (sig == 0 || !options.png) {
@@ -236,7 +196,7 @@ int render(const RenderOptions& options) {
         } else if (!output_file_write(file, bytes.data(), bytes.size())) {
             complain("cannot write " + output, file.error);
             status = EXIT_NOT_WRITTEN;
-        } else if (options.png && stop_signal.load() != 0) {
+        } else if (options.png && ending_signals_caught() != 0) {
             // A stop that came while the PNG was made: it is not written
             // either, and the old file stays.
         } else if (output_file_commit(file) != OUTPUT_FILE_OK) {
@@ -249,7 +209,7 @@ int render(const RenderOptions& options) {
         complain("cannot write " + output, file.error);
         status = EXIT_NOT_WRITTEN;
     }
-    if (stop_signal.load() != 0) end_by(stop_signal.load());
+    if (ending_signals_caught() != 0) end_by_signal(ending_signals_caught());
     return status;
 }
 

@@ -1,12 +1,11 @@
 #include "iskalrender/progress.h"
 
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
+#include "files/write_all.h"
 #include "pipeline/pass_order.h"
 
 namespace {
@@ -41,15 +40,8 @@ int terminal_columns(int fd) {
     return 80;
 }
 
-void write_all(int fd, const std::string& text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const ssize_t n = write(fd, text.data() + at, text.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a terminal that is gone shows nothing
-        at += static_cast<std::size_t>(n);
-    }
-}
+// A terminal that is gone shows nothing: a failed write is no fault here.
+void write_text(int fd, const std::string& text) { write_all(fd, text.data(), text.size()); }
 
 void draw(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height, int fd) {
     using Clock = std::chrono::steady_clock;
@@ -66,11 +58,11 @@ void draw(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_
         // The new line over the old, and blanks over what is left of it.
         std::string text = "\r" + line;
         if (line.size() < shown) text += std::string(shown - line.size(), ' ') + "\r" + line;
-        write_all(fd, text);
+        write_text(fd, text);
         shown = line.size();
         next = Clock::now() + PROGRESS_PERIOD;
     }
-    if (shown > 0) write_all(fd, "\r" + std::string(shown, ' ') + "\r");
+    if (shown > 0) write_text(fd, "\r" + std::string(shown, ' ') + "\r");
 }
 
 }  // namespace

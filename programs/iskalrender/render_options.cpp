@@ -2,7 +2,18 @@
 
 #include <utility>
 
+#include "cli/command_line.h"
+
 namespace {
+
+enum { OPTION_JOBS, OPTION_PNG, OPTION_SCREEN, OPTION_ASPECT, OPTION_QUIET };
+const std::vector<CommandLineOption> OPTIONS = {
+    {.id = OPTION_JOBS, .name = "jobs", .letter = 'j', .takes_value = true},
+    {.id = OPTION_PNG, .name = "png"},
+    {.id = OPTION_SCREEN, .name = "screen"},
+    {.id = OPTION_ASPECT, .name = "aspect"},
+    {.id = OPTION_QUIET, .name = "quiet", .letter = 'q'},
+};
 
 ParsedOptions bad(const std::string& message) {
     ParsedOptions parsed;
@@ -36,42 +47,47 @@ bool names_png(const std::string& name) {
 }
 
 ParsedOptions parse_render_options(const std::vector<std::string>& args) {
+    const CommandLine line = command_line_parse(args, OPTIONS);
     ParsedOptions parsed;
     RenderOptions& o = parsed.options;
-    std::vector<std::string> names;
     const std::string jobs_wanted =
         "-j takes a number of threads from 1 to " + std::to_string(MOST_JOBS);
-    bool options_end = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
-            names.push_back(arg);
-        } else if (arg == "--") {
-            options_end = true;
-        } else if (arg == "--help") {
-            parsed.status = RENDER_OPTIONS_HELP;
-            return parsed;
-        } else if (arg == "--version") {
-            parsed.status = RENDER_OPTIONS_VERSION;
-            return parsed;
-        } else if (arg == "-q" || arg == "--quiet") {
-            o.quiet = true;
-        } else if (arg == "--png") {
-            o.png = true;
-        } else if (arg == "--screen") {
-            o.screen = true;
-        } else if (arg == "--aspect") {
-            o.aspect = true;
-        } else if (arg == "-j" || arg == "--jobs") {
-            if (i + 1 == args.size() || !read_jobs(args[i + 1], &o.jobs)) return bad(jobs_wanted);
-            ++i;
-        } else if (arg.rfind("--jobs=", 0) == 0 || arg.rfind("-j", 0) == 0) {
-            const std::string value = arg[1] == 'j' ? arg.substr(2) : arg.substr(7);
-            if (!read_jobs(value, &o.jobs)) return bad(jobs_wanted);
-        } else {
-            return bad("unknown option " + arg);
+    // Read in the order given, as far as the line was read: a bad number
+    // of threads before a fault or a help is the first thing wrong.
+    for (const GivenOption& option : line.options) {
+        switch (option.id) {
+            case OPTION_JOBS:
+                if (!read_jobs(option.value, &o.jobs)) return bad(jobs_wanted);
+                break;
+            case OPTION_PNG:
+                o.png = true;
+                break;
+            case OPTION_SCREEN:
+                o.screen = true;
+                break;
+            case OPTION_ASPECT:
+                o.aspect = true;
+                break;
+            case OPTION_QUIET:
+                o.quiet = true;
+                break;
         }
     }
+    switch (line.status) {
+        case COMMAND_LINE_OK:
+            break;
+        case COMMAND_LINE_HELP:
+            parsed.status = RENDER_OPTIONS_HELP;
+            return parsed;
+        case COMMAND_LINE_VERSION:
+            parsed.status = RENDER_OPTIONS_VERSION;
+            return parsed;
+        case COMMAND_LINE_MISSING_VALUE:
+            return bad(jobs_wanted);  // -j is the only option with a value
+        default:
+            return bad(line.message);
+    }
+    const std::vector<std::string>& names = line.names;
     if (names.size() != 2) return bad("");
     o.scene = names[0];
     o.output = names[1];

@@ -1,4 +1,4 @@
-// The command line of iskalrender.
+// The command line of iskalrender, read by cli/command_line.h.
 #pragma once
 
 #include <string>
@@ -18,7 +18,7 @@ struct RenderOptions {
 
 enum RenderOptionsStatus {
     RENDER_OPTIONS_OK,
-    RENDER_OPTIONS_HELP,     // --help
+    RENDER_OPTIONS_HELP,     // -h or --help
     RENDER_OPTIONS_VERSION,  // --version
     RENDER_OPTIONS_BAD,      // not understood; the message says why, when it can
 };

@@ -32,6 +32,10 @@ TEST(RenderOptions, CommandLinesTaken) {
         {{"--jobs=1", "s", "o", "-q"}, {.scene = "s", .output = "o", .jobs = 1, .quiet = true}},
         {{"--jobs", "1024", "--quiet", "s", "o"},
          {.scene = "s", .output = "o", .jobs = 1024, .quiet = true}},
+        // Bundled, abbreviated, and after the names.
+        {{"-qj4", "s", "o"}, {.scene = "s", .output = "o", .jobs = 4, .quiet = true}},
+        {{"s", "o.png", "--scr", "--jo", "2"},
+         {.scene = "s", .output = "o.png", .jobs = 2, .png = true, .screen = true}},
         {{"--", "-j", "--png"}, {.scene = "-j", .output = "--png"}},
         {{"a.png", "b"}, {.scene = "a.png", .output = "b"}},
     };
@@ -67,6 +71,10 @@ TEST(RenderOptions, CommandLinesRefused) {
         {{"s", "o", "-j"}, jobs},
         {{"--size", "s", "o"}, "unknown option --size"},
         {{"-x", "s", "o"}, "unknown option -x"},
+        {{"--png=1", "s", "o"}, "option --png takes no value"},
+        // The first thing wrong, left to right, is told.
+        {{"-j", "0", "--size", "s", "o"}, jobs},
+        {{"--size", "-j", "0", "s", "o"}, "unknown option --size"},
         {{"--screen", "s.fld", "out.dat"},
          "--screen makes a PNG: name the OUTPUT NAME.png, or give --png"},
         {{"--aspect", "s.fld", "-"},
@@ -79,6 +87,7 @@ TEST(RenderOptions, CommandLinesRefused) {
         EXPECT_EQ(parsed.message, c.message);
     }
     EXPECT_EQ(parse_render_options({"s", "--help"}).status, RENDER_OPTIONS_HELP);
+    EXPECT_EQ(parse_render_options({"-qh"}).status, RENDER_OPTIONS_HELP);
     EXPECT_EQ(parse_render_options({"--version", "x"}).status, RENDER_OPTIONS_VERSION);
 }
 

@@ -6,14 +6,18 @@
 // output. The field file is written only when the whole text was read
 // without a fault; a fault is reported with its file, line and column.
 // Exit status 0 when the field file was written, 1 when it was not, 2 for
-// a command line that is not understood.
+// a command line that is not understood; SIGINT, SIGTERM and SIGHUP end it
+// by that signal, with no temporary file left.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "cli/command_line.h"
+#include "cli/ending_signals.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
 
@@ -100,35 +104,28 @@ int convert(const char* text_name, const char* field_name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* names[2] = {nullptr, nullptr};
-    int named = 0;
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!options_end && arg == "--help") {
+    // No options but -h, --help and --version.
+    const CommandLine line =
+        command_line_parse(std::vector<std::string>(argv + 1, argv + argc), {});
+    switch (line.status) {
+        case COMMAND_LINE_OK:
+            break;
+        case COMMAND_LINE_HELP:
             std::fputs(USAGE, stdout);
             std::fputs(HELP, stdout);
             return EXIT_WRITTEN;
-        }
-        if (!options_end && arg == "--version") {
+        case COMMAND_LINE_VERSION:
             std::printf("txt2fld (iskal) %s\n", ISKAL_VERSION);
             return EXIT_WRITTEN;
-        }
-        if (!options_end && arg == "--") {
-            options_end = true;
-        } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-            named = -1;  // an option that is not ours
-            break;
-        } else if (named < 2) {
-            names[named++] = argv[i];
-        } else {
-            named = -1;
-            break;
-        }
+        default:
+            complain(line.message, 0);
+            std::fputs(USAGE, stderr);
+            return EXIT_USAGE;
     }
-    if (named != 2) {
+    if (line.names.size() != 2) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
-    return convert(names[0], names[1]);
+    ending_signals_catch(SIGNAL_ENDS_NOW);
+    return convert(line.names[0].c_str(), line.names[1].c_str());
 }

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/write_all.h"
+
 namespace {
 
 // Links followed at most, as the system itself does (ELOOP).
@@ -180,19 +182,9 @@ OutputFileStatus output_file_open(const char* name, const OutputOptions& options
 }
 
 bool output_file_write(OutputFile& file, const void* bytes, std::size_t length) {
-    const char* p = static_cast<const char*>(bytes);
-    while (length > 0) {
-        const ssize_t w = write(file.fd, p, length);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            fail(file);
-            return false;
-        }
-        p += w;
-        length -= static_cast<std::size_t>(w);
-    }
-    return true;
+    if (write_all(file.fd, bytes, length)) return true;
+    fail(file);
+    return false;
 }
 
 OutputFileStatus output_file_commit(OutputFile& file) {

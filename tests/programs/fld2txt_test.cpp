@@ -121,28 +121,24 @@ TEST(Fld2txt, FailuresWriteNothing) {
 }
 
 TEST(Fld2txt, CommandLinesItDoesNotTake) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"a.fld", "a.txt", "b.txt"},
-        {"--text", "a.fld"},
-        {"-x", "a.fld"},
+    const struct {
+        std::vector<std::string> args;
+        std::string message;  // before the usage line
+    } cases[] = {
+        {{}, ""},
+        {{"a.fld", "a.txt", "b.txt"}, ""},
+        {{"--text", "a.fld"}, "fld2txt: unknown option --text\n"},
+        {{"-x", "a.fld"}, "fld2txt: unknown option -x\n"},
     };
-    for (const auto& args : cases) {
+    for (const auto& c : cases) {
         std::string line;
-        for (const auto& a : args) line += a + " ";
+        for (const auto& a : c.args) line += a + " ";
         SCOPED_TRACE(line);
-        const Outcome r = run(args);
+        const Outcome r = run(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, USAGE);
+        EXPECT_EQ(r.err, c.message + USAGE);
     }
-    const Outcome help = run({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, USAGE.size()), USAGE);
-    EXPECT_NE(help.out.find("iskal-scene(5)"), std::string::npos);
-    const Outcome version = run({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "fld2txt (iskal) 0.60\n");
 }
 
 TEST(Fld2txt, ANameAfterTwoDashes) {

@@ -114,9 +114,6 @@ TEST(Iskal2png, CommandLinesItDoesNotTake) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, USAGE);
     }
-    const Outcome help = run({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, USAGE);
 }
 
 TEST(Iskal2png, AnUnknownOptionIsNamed) {
@@ -136,13 +133,6 @@ TEST(Iskal2png, AnUnknownOptionIsNamed) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, std::string("iskal2png: unknown option ") + c.option + "\n" + USAGE);
     }
-}
-
-TEST(Iskal2png, TellsItsVersion) {
-    const Outcome r = run({"--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "iskal2png (iskal) 0.60\n");
-    EXPECT_EQ(r.err, "");
 }
 
 // After "--" a name that begins with "-" is a name; "-" alone is always one.

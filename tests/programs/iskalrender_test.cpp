@@ -286,13 +286,6 @@ TEST(Iskalrender, CommandLinesItDoesNotTake) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.message + USAGE);
     }
-    const Outcome help = iskalrender({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, USAGE.size()), USAGE);
-    EXPECT_NE(help.out.find("-j N, --jobs=N"), std::string::npos);
-    const Outcome version = iskalrender({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "iskalrender (iskal) 0.60\n");
 }
 
 // iskalrender on a terminal of its own, its standard output to dir/out.

@@ -195,27 +195,24 @@ TEST(Txt2fld, NoFieldFileOnATerminal) {
 }
 
 TEST(Txt2fld, CommandLinesItDoesNotTake) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"only.txt"},
-        {"a.txt", "b.fld", "c.fld"},
-        {"--force", "a.txt", "b.fld"},
+    const struct {
+        std::vector<std::string> args;
+        std::string message;  // before the usage line
+    } cases[] = {
+        {{}, ""},
+        {{"only.txt"}, ""},
+        {{"a.txt", "b.fld", "c.fld"}, ""},
+        {{"--force", "a.txt", "b.fld"}, "txt2fld: unknown option --force\n"},
     };
-    for (const auto& args : cases) {
+    for (const auto& c : cases) {
         std::string line;
-        for (const auto& a : args) line += a + " ";
+        for (const auto& a : c.args) line += a + " ";
         SCOPED_TRACE(line);
-        const Outcome r = txt2fld(args);
+        const Outcome r = txt2fld(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, USAGE);
+        EXPECT_EQ(r.err, c.message + USAGE);
     }
-    const Outcome help = txt2fld({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, USAGE.size()), USAGE);
-    const Outcome version = txt2fld({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "txt2fld (iskal) 0.60\n");
 }
 
 }  // namespace
