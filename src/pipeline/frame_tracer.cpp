@@ -56,7 +56,10 @@ void spin_pause() {
 // unless it changed. A notifier, after a change made with a sequentially
 // consistent store, looks whether anybody waits and only then bumps the
 // epoch and wakes them: either it sees the waiter, or the waiter's last
-// look sees the change.
+// look sees the change. On a futex: std::atomic::wait has no timeout (the
+// committer looks at its stop every millisecond), and a condition variable,
+// with a lock on both sides, measured no faster (3.1 ms a full bench frame
+// on 15 threads, 13.8 ms on 2, either way).
 struct WaitEvent {
     std::atomic<uint32_t> epoch{0};
     std::atomic<int32_t> waiters{0};
