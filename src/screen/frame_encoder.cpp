@@ -228,9 +228,10 @@ CellChoice choose_cell(const std::vector<CellSymbol>& symbols, const uint8_t* na
         present[count++] = c;
         if (!console || c < 8) dark[dark_count++] = c;
     }
+    // All bright on the console: full blocks, or where there are spaces
+    // alone, the dark name of the most pixels' colour.
+    const bool foreground_only = dark_count == 0 && symbols.size() > 1;
     if (dark_count == 0) {
-        // Spaces alone on the console, all bright: the dark name of the
-        // most pixels' colour.
         int most = present[0];
         for (int k = 0; k < count; ++k) {
             if (total[present[k]] > total[most]) most = present[k];
@@ -254,6 +255,7 @@ CellChoice choose_cell(const std::vector<CellSymbol>& symbols, const uint8_t* na
             }
         }
         const long uncovered_count = n - covered_count;
+        if (foreground_only && uncovered_count > 0) continue;
         // Each part's cost in each candidate colour.
         long fg_cost[16] = {}, bg_cost[16] = {};
         for (int k = 0; k < count; ++k) {
