@@ -246,7 +246,7 @@ TEST(ScreenTerminal, AsciiAloneWhereTheTerminalHasNoUtf8) {
          {"COLORTERM=Eterm", "LANG=en_US.UTF-8"},
          "",
          false,
-         {"\x1b[0m\x1b[48;5;16m\x1b[2J", "5;203m", "5;63m", "5;83m", "5;227m"}},
+         {"5;203m", "5;63m", "5;83m", "5;227m"}},
         {"an ISO-8859-1 locale",
          "xterm-256color",
          {"LANG=en_US.ISO-8859-1", "LC_ALL", "LC_CTYPE"},
@@ -273,6 +273,9 @@ TEST(ScreenTerminal, AsciiAloneWhereTheTerminalHasNoUtf8) {
         ASSERT_TRUE(pty_expect(s, ENTER));
         ASSERT_TRUE(pty_expect(s, start + colour_question + "\x1b[c"));
         pty_send(s, c.reply);
+        ASSERT_TRUE(pty_expect(s, c.term == std::string("xterm-16color")
+                                      ? "\x1b[0m\x1b[40m\x1b[2J"
+                                      : "\x1b[0m\x1b[48;5;16m\x1b[2J"));
         std::string frame = wait_for_frame(s, c.parts);
         ASSERT_NE(frame, "");
         EXPECT_EQ(all_ascii(frame), !c.utf8);
