@@ -25,12 +25,16 @@
 
 namespace {
 
-// The cursor saved, the alternate screen, no cursor, no automatic wrap at
-// the last column. The alternate screen saves the cursor too, but GNU
-// screen (without its altscreen setting) has none: there the picture
-// covers the text, and only the saved cursor brings the text that follows
-// back to its place.
-constexpr char ENTER_BYTES[] =
+// The alternate screen, which saves the cursor and the text under it, no
+// cursor, no automatic wrap at the last column.
+constexpr char ENTER_BYTES[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+// GNU screen has an alternate screen only with its altscreen setting, and
+// does not tell whether it is on. Without it the picture covers the text,
+// and only a saved cursor brings the text that follows back to its place;
+// with it, a cursor restored after leaving the alternate screen goes
+// home. So there the cursor is saved first, and restored before the
+// alternate screen is left: right either way.
+constexpr char GNU_SCREEN_ENTER_BYTES[] =
     "\x1b"
     "7\x1b[?1049h\x1b[?25l\x1b[?7l";
 // A black screen, whatever the terminal's own background colour is: the
@@ -45,9 +49,10 @@ constexpr char SYNC_END[] = "\x1b[?2026l";
 // cleared before it is left: tmux 3.3a, resized while in it, copies its
 // long rows onto the normal screen otherwise.
 constexpr char RESTORE_START[] = "\x18\x1b\\";
-constexpr char RESTORE_END[] =
-    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l\x1b"
-    "8";
+constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
+constexpr char GNU_SCREEN_RESTORE_END[] =
+    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b"
+    "8\x1b[?1049l";
 
 // How long the first entry waits for the terminal's replies: every
 // terminal measured answered within 20 ms (VTE 11 to 19 ms); one that
@@ -89,6 +94,7 @@ struct Setup {
     CellSize reported_cell;  // what the replies told of the cell size
     int processors = 1;
     std::string restore;  // the restore bytes for this encoding
+    std::string enter;    // the bytes that enter graphics mode
     std::string clear;    // the bytes that clear the screen to black
 };
 
@@ -167,7 +173,10 @@ void present(TerminalScreen& screen, bool full, bool enter) {
     const Setup& setup = screen.setup;
     Presenter& p = screen.presenter;
     long start = now_ms();
-    if (p.encoder == nullptr) p.encoder = frame_encoder_create(setup.encoding, setup.depth);
+    if (p.encoder == nullptr) {
+        p.encoder = frame_encoder_create(setup.encoding, setup.depth,
+                                         best_symbol_set(setup.depth, setup.environment.utf8));
+    }
     if (full) {
         int columns = 0, rows = 0, width = 0, height = 0;
         terminal_window_size(columns, rows, width, height);
@@ -180,7 +189,7 @@ void present(TerminalScreen& screen, bool full, bool enter) {
     out.assign(SYNC_BEGIN);
     if (enter) {
         terminal_allow_frames(true);
-        out += ENTER_BYTES;
+        out += setup.enter;
     }
     if (full) out += setup.clear;
     // A black picture on the screen just cleared black needs no drawing;
@@ -358,11 +367,13 @@ TerminalScreen& the_screen() {
 void stop_presenter_at_exit() { stop_presenter(the_screen().presenter); }
 
 void make_restore_bytes(Setup& setup) {
+    const bool gnu_screen = terminal_environment().gnu_screen;
+    setup.enter = gnu_screen ? GNU_SCREEN_ENTER_BYTES : ENTER_BYTES;
     setup.restore = RESTORE_START;
     if (setup.queried && setup.encoding == Encoding::KITTY) {
         setup.restore += kitty_image_delete();
     }
-    setup.restore += RESTORE_END;
+    setup.restore += gnu_screen ? GNU_SCREEN_RESTORE_END : RESTORE_END;
     terminal_set_restore_bytes(setup.restore.data(), setup.restore.size());
 }
 
@@ -417,7 +428,7 @@ void TerminalScreen::enter(const KitFrame& kit_frame) {
     presenter.resizes = terminal_resize_count();
     make_restore_bytes(setup);
     terminal_set_key_mode(true);
-    terminal_write(ENTER_BYTES, sizeof ENTER_BYTES - 1);
+    terminal_write(setup.enter.data(), setup.enter.size());
     if (!setup.queried) {
         query_terminal(*this);
         make_restore_bytes(setup);
