@@ -24,7 +24,8 @@ struct Window {
 
 Window view_window() {
     const PrimaryRay first = primary_ray(0, 0, IMAGE_WIDTH, IMAGE_HEIGHT);
-    const PrimaryRay last = primary_ray(IMAGE_WIDTH - 1, IMAGE_HEIGHT - 1, IMAGE_WIDTH, IMAGE_HEIGHT);
+    const PrimaryRay last =
+        primary_ray(IMAGE_WIDTH - 1, IMAGE_HEIGHT - 1, IMAGE_WIDTH, IMAGE_HEIGHT);
     return {first.origin.x, last.origin.x, first.origin.y, last.origin.y};
 }
 
@@ -223,11 +224,10 @@ std::string light_wraps(const FieldObject* objects, std::size_t count, std::size
             const int value = channel(light, k);
             const int percent = channel(way.percent, k);
             const std::string source =
-                i == j ? "this lamp's own light" : "the light of the " +
-                                                       std::string(lamp.kind == KIND_SPHERE
-                                                                       ? "lamp "
-                                                                       : "glowing plane ") +
-                                                       name_of(i, places);
+                i == j ? "this lamp's own light"
+                       : "the light of the " +
+                             std::string(lamp.kind == KIND_SPHERE ? "lamp " : "glowing plane ") +
+                             name_of(i, places);
             return source + " reaches this surface at up to " + std::to_string(value) + " in " +
                    CHANNELS[k] + ", and " + std::to_string(value) + " x its " + way.what + " of " +
                    std::to_string(percent) + " % = " + std::to_string(value * percent) +
@@ -280,8 +280,8 @@ std::vector<SceneWarning> scene_warnings(const FieldObject* objects, std::size_t
                 warn(SCENE_WARNING_OUT_OF_VIEW, i,
                      "no ray from the eye meets this plane: it lies behind the rays' start at "
                      "z = " +
-                         number(VIEW_PLANE_Z) + " or farther than " +
-                         number(PRIMARY_PATH_LIMIT) + " along them");
+                         number(VIEW_PLANE_Z) + " or farther than " + number(PRIMARY_PATH_LIMIT) +
+                         " along them");
             } else if (seen && plane_cuts_window(o, window)) {
                 warn(SCENE_WARNING_CUT_BY_VIEW, i,
                      "this plane passes through the window at z = " + number(VIEW_PLANE_Z) +

@@ -15,11 +15,11 @@
 #include "scene_text/scene_text.h"
 
 enum SceneWarningKind {
-    SCENE_WARNING_OUT_OF_VIEW,   // no primary ray meets the object within the path limit
-    SCENE_WARNING_CUT_BY_VIEW,   // a plane through the window the rays start from
-    SCENE_WARNING_DEGENERATE,    // a sphere of radius 0 or a plane of zero normal
-    SCENE_WARNING_NO_LAMP,       // no luminous sphere: nothing is lit
-    SCENE_WARNING_LIGHT_WRAPS,   // a lamp's light times a percentage can pass 16 bits
+    SCENE_WARNING_OUT_OF_VIEW,  // no primary ray meets the object within the path limit
+    SCENE_WARNING_CUT_BY_VIEW,  // a plane through the window the rays start from
+    SCENE_WARNING_DEGENERATE,   // a sphere of radius 0 or a plane of zero normal
+    SCENE_WARNING_NO_LAMP,      // no luminous sphere: nothing is lit
+    SCENE_WARNING_LIGHT_WRAPS,  // a lamp's light times a percentage can pass 16 bits
 };
 
 // The object of a warning about the whole scene.

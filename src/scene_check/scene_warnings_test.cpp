@@ -23,8 +23,8 @@ const char BALL[] = "sphere center -200 -450 -600 radius 650 diffusion 100 100 1
 
 SceneText read_text(const std::string& text) {
     const SceneText scene = parse_scene_text(text);
-    EXPECT_EQ(scene.status, SCENE_TEXT_OK) << scene.line << ":" << scene.column << ": "
-                                           << scene.message;
+    EXPECT_EQ(scene.status, SCENE_TEXT_OK)
+        << scene.line << ":" << scene.column << ": " << scene.message;
     return scene;
 }
 
@@ -60,20 +60,25 @@ TEST(SceneWarnings, TableOfScenes) {
         // In view and lit: nothing to say.
         {"a floor, a ball and a lamp", std::string(FLOOR) + BALL + LAMP, {}},
         {"a ball partly in view at the right edge",
-         std::string("sphere center 1550 0 0 radius 100 diffusion 50 50 50\n") + LAMP, {}},
+         std::string("sphere center 1550 0 0 radius 100 diffusion 50 50 50\n") + LAMP,
+         {}},
         {"a lamp out of view lights all the same",
-         std::string(BALL) + "sphere center 9000 0 0 radius 100 luminance 200 200 200\n", {}},
+         std::string(BALL) + "sphere center 9000 0 0 radius 100 luminance 200 200 200\n",
+         {}},
         {"a mirror may show what is out of view",
          std::string("sphere center 4000 0 0 radius 100 diffusion 50 50 50\n") +
              "sphere center 0 0 0 radius 300 reflectivity 90 90 90\n" + LAMP,
          {}},
         {"objects past a field's room are not looked at",
-         full_field + "sphere center 9000 0 0 radius 100\n", {}},
+         full_field + "sphere center 9000 0 0 radius 100\n",
+         {}},
 
         // Out of view.
-        {"a ball off to the right", std::string("sphere center 1700 0 0 radius 100\n") + LAMP,
+        {"a ball off to the right",
+         std::string("sphere center 1700 0 0 radius 100\n") + LAMP,
          {{SCENE_WARNING_OUT_OF_VIEW, 0}}},
-        {"a ball below the picture", std::string(LAMP) + "sphere center 0 -3500 -2000 radius 500\n",
+        {"a ball below the picture",
+         std::string(LAMP) + "sphere center 0 -3500 -2000 radius 500\n",
          {{SCENE_WARNING_OUT_OF_VIEW, 1}}},
         {"a ball whose centre lies nearer the eye than the rays' start",
          std::string("sphere center 0 0 2100 radius 1000 diffusion 50 50 50\n") + LAMP,
@@ -81,18 +86,22 @@ TEST(SceneWarnings, TableOfScenes) {
         {"a ball beyond the path limit",
          std::string("sphere center 0 0 -9000 radius 500 diffusion 50 50 50\n") + LAMP,
          {{SCENE_WARNING_OUT_OF_VIEW, 0}}},
-        {"a wall behind the eye", std::string(LAMP) + "plane normal 0 0 1 point 0 0 2100\n",
+        {"a wall behind the eye",
+         std::string(LAMP) + "plane normal 0 0 1 point 0 0 2100\n",
          {{SCENE_WARNING_OUT_OF_VIEW, 1}}},
-        {"a floor too far down to reach", std::string(LAMP) + "plane normal 0 1 0 point 0 -20000 0\n",
+        {"a floor too far down to reach",
+         std::string(LAMP) + "plane normal 0 1 0 point 0 -20000 0\n",
          {{SCENE_WARNING_OUT_OF_VIEW, 1}}},
         {"a table that the window cuts",
          std::string("plane normal 0 1 0 point 0 -600 0 diffusion 90 90 90\n") + LAMP,
          {{SCENE_WARNING_CUT_BY_VIEW, 0}}},
 
         // Degenerate objects.
-        {"a sphere of radius 0", std::string(LAMP) + "sphere center 0 0 0 radius 0\n",
+        {"a sphere of radius 0",
+         std::string(LAMP) + "sphere center 0 0 0 radius 0\n",
          {{SCENE_WARNING_DEGENERATE, 1}}},
-        {"a plane of zero normal", std::string(LAMP) + "plane normal 0 0 0 point 0 0 0\n",
+        {"a plane of zero normal",
+         std::string(LAMP) + "plane normal 0 0 0 point 0 0 0\n",
          {{SCENE_WARNING_DEGENERATE, 1}}},
 
         // No lamp.
@@ -118,7 +127,8 @@ TEST(SceneWarnings, TableOfScenes) {
              "sphere center 0 500 -1000 radius 100 luminance 500 500 500\n",
          {{SCENE_WARNING_LIGHT_WRAPS, 0}}},
         {"a lamp that diffuses lights itself",
-         std::string(BALL) + "sphere center 900 900 0 radius 100 luminance 400 0 0 diffusion 100 0 0\n",
+         std::string(BALL) +
+             "sphere center 900 900 0 radius 100 luminance 400 0 0 diffusion 100 0 0\n",
          {{SCENE_WARNING_LIGHT_WRAPS, 1}}},
         {"a mirror facing a bright glowing wall",
          std::string(LAMP) + "plane normal 0 0 1 point 0 0 -3000 luminance 500 500 500\n" +
@@ -169,7 +179,8 @@ TEST(SceneWarnings, OutOfViewIsWhatNoRayMeets) {
 }
 
 TEST(SceneWarnings, LinesNameTheFileAndThePlace) {
-    const SceneText scene = read_text(std::string("# a lamp\n") + LAMP + "\n  sphere center 0 0 0 radius 0\n");
+    const SceneText scene =
+        read_text(std::string("# a lamp\n") + LAMP + "\n  sphere center 0 0 0 radius 0\n");
     const std::vector<SceneWarning> warnings = warnings_of(scene);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(scene_warning_line(warnings[0], "scene.txt", scene.places),
