@@ -20,8 +20,8 @@ namespace {
 // The page as a reader sees its words: "\-" a minus, "\(mu" a times.
 std::string page_text() {
     std::string text = read_text(std::string(SOURCE_DIR) + "/man/iskal-scene.5");
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\-", "-"},
-                                   {"\\(mu", "x"}, {"\\~", " "}}) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\\-", "-"}, {"\\(mu", "x"}, {"\\~", " "}}) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
             text.replace(at, from.size(), to);
             at += to.size();
@@ -61,8 +61,7 @@ TEST(ScenePage, TheEyeAndTheWindow) {
     EXPECT_EQ(VIEW_X_MIN + VIEW_X_SPAN, 1000.0);
     EXPECT_NE(page.find("window at z = 2000, x and y from\n-1000 to 1000"), std::string::npos);
     EXPECT_EQ(PRIMARY_PATH_LIMIT, 10000.0);
-    EXPECT_NE(page.find("travels more than 10000 from the window sees black"),
-              std::string::npos);
+    EXPECT_NE(page.find("travels more than 10000 from the window sees black"), std::string::npos);
     EXPECT_NE(page.find("nothing beyond about z = -8000"), std::string::npos);
 }
 
@@ -71,7 +70,8 @@ TEST(ScenePage, TheViewAtEachDepthIsTheTracers) {
     const std::vector<std::smatch> rows = lines_matching(page_text(), row);
     ASSERT_EQ(rows.size(), 3u);
     const PrimaryRay low = primary_ray(0, 0, IMAGE_WIDTH, IMAGE_HEIGHT);
-    const PrimaryRay high = primary_ray(IMAGE_WIDTH - 1, IMAGE_HEIGHT - 1, IMAGE_WIDTH, IMAGE_HEIGHT);
+    const PrimaryRay high =
+        primary_ray(IMAGE_WIDTH - 1, IMAGE_HEIGHT - 1, IMAGE_WIDTH, IMAGE_HEIGHT);
     for (const std::smatch& r : rows) {
         SCOPED_TRACE(r.str());
         const double z = std::stod(r[1]);
