@@ -13,6 +13,7 @@ namespace {
 constexpr int PASSES = INTERLEAVE_STEP * INTERLEAVE_STEP;
 constexpr int BAR_MOST = 40;   // marks of the bar at most
 constexpr int BAR_LEAST = 10;  // and at least; on a narrower terminal there is none
+constexpr double ESTIMATE_AFTER_SECONDS = 1.0;  // of tracing before a time left is shown
 
 // The pixels of pass (p, q): every fourth row from p, every fourth column
 // from q.
@@ -79,7 +80,10 @@ int pass_of(long done, int16_t width, int16_t height) {
 std::string progress_line(int pass, long done, long total, double elapsed, int columns) {
     const long percent = total > 0 ? done * 100 / total : 100;
     std::string left = "-:--";
-    if (done > 0 && total > done) {
+    // The first pixels say little of the rest: no estimate before a second
+    // has gone or the first pass is done.
+    const bool estimate_stands = elapsed >= ESTIMATE_AFTER_SECONDS || pass > 1;
+    if (done > 0 && total > done && estimate_stands) {
         left = duration(static_cast<long>(
             elapsed * static_cast<double>(total - done) / static_cast<double>(done) + 0.5));
     } else if (done >= total) {

@@ -22,6 +22,7 @@ int pass_of(long done, int16_t width, int16_t height);
 // The bar's line for done of total pixels after elapsed seconds, on a
 // terminal of columns columns: "pass 3/16 [####......]  18%  0:42 left",
 // never longer than columns - 1 (the last column would wrap the line).
+// The time left is "-:--" until a second has gone or the first pass is done.
 std::string progress_line(int pass, long done, long total, double elapsed, int columns);
 
 struct ProgressBar {

@@ -41,6 +41,10 @@ TEST(Progress, TheLineFitsTheTerminal) {
         // Seconds left rounded: 1.0 x 55997 / 3 is 18665.67.
         {1, 3, 1.0, 80, "pass 1/16 [" + dots + "]   0%  5:11:06 left"},
         {1, 1000, 100, 80, "pass 1/16 [" + dots + "]   1%  1:31:40 left"},
+        // No time left until the estimate stands on a second or a pass done.
+        {1, 3, 0.6, 80, "pass 1/16 [" + dots + "]   0%  -:-- left"},
+        {1, 3000, 0.99, 80, "pass 1/16 [##" + dots.substr(2) + "]   5%  -:-- left"},
+        {2, 3600, 0.5, 80, "pass 2/16 [##" + dots.substr(2) + "]   6%  0:07 left"},
         // A narrower bar, none at all, and a line cut short.
         {2, 14000, 3, 40, "pass 2/16 [##.........]  25%  0:09 left"},
         {2, 14000, 3, 30, "pass 2/16  25%  0:09 left"},
