@@ -16,8 +16,8 @@
 namespace {
 
 // What is done to a name that may change what it holds.
-constexpr uint32_t NAME_EVENTS = IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM |
-                                 IN_CREATE | IN_DELETE | IN_ATTRIB;
+constexpr uint32_t NAME_EVENTS =
+    IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
 
 long now_ms() {
     struct timespec ts;
@@ -105,7 +105,8 @@ SceneWatch* scene_watch_start(const std::string& path, int* error) {
     int stop_pipe[2], changed_pipe[2];
     bool made = false;
     watch->inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch->inotify >= 0 && inotify_add_watch(watch->inotify, folder.c_str(), NAME_EVENTS) >= 0 &&
+    if (watch->inotify >= 0 &&
+        inotify_add_watch(watch->inotify, folder.c_str(), NAME_EVENTS) >= 0 &&
         pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         watch->stop_read = stop_pipe[0];
         watch->stop_write = stop_pipe[1];

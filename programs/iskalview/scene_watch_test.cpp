@@ -39,8 +39,7 @@ struct Save {
 
 TEST(SceneWatch, CountsEverySaveAsOneChange) {
     const Save saves[] = {
-        {"written in place",
-         [](const TempDir& d) { write_text(d.file("scene.txt"), "sphere\n"); }},
+        {"written in place", [](const TempDir& d) { write_text(d.file("scene.txt"), "sphere\n"); }},
         {"replaced by a rename, as vim saves",
          [](const TempDir& d) {
              write_text(d.file(".scene.txt.swp"), "plane\n");

@@ -232,6 +232,9 @@ void read_and_draw(View& view) {
     view.note.clear();
     show_status(view);
     draw(view);
+    // The picture first, then the line that tells of it: once the line is
+    // on the terminal, so is the picture.
+    kit_show(*view.kit);
     show_status(view);
 }
 
@@ -265,8 +268,8 @@ SceneRead read_scene(const std::string& path) {
         case SCENE_FILE_OK:
             break;
         case SCENE_FILE_TOO_LARGE:
-            read.fault = path + ": holds more than " +
-                         std::to_string(SCENE_FILE_MOST_BYTES >> 20) + " MiB: no scene";
+            read.fault = path + ": holds more than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
+                         " MiB: no scene";
             return read;
         default:
             read.fault = path + ": cannot read: " + std::strerror(error);

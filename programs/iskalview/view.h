@@ -35,8 +35,8 @@ std::string printable(const std::string& text);
 std::string status_of_drawing(const std::string& name, std::size_t objects, double trace_ms);
 
 enum ViewStatus {
-    VIEW_ENDED = 0,       // q or Escape
-    VIEW_NO_SCREEN = 1,   // the terminal shows no pictures, or the file cannot be watched
+    VIEW_ENDED = 0,      // q or Escape
+    VIEW_NO_SCREEN = 1,  // the terminal shows no pictures, or the file cannot be watched
 };
 
 // Shows the scene at path until q or Escape; messages of failures before

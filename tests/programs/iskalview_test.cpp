@@ -104,8 +104,7 @@ bool shows(View& v, const std::vector<uint8_t>& screen, const std::string& statu
             const std::size_t last = since.rfind("\x1b_G");
             if (last == std::string::npos) return false;
             const std::size_t begin = since.rfind(SYNC_BEGIN, last);
-            return kitty_frame_rgb(since.substr(begin == std::string::npos ? 0 : begin)) ==
-                   screen;
+            return kitty_frame_rgb(since.substr(begin == std::string::npos ? 0 : begin)) == screen;
         },
         STEP_MS);
 }
@@ -167,8 +166,7 @@ TEST(ViewProgram, KeepsTheLastPictureWhileTheTextHasAFault) {
     ASSERT_TRUE(shows(v, a, "scene.txt: 2 objects"));
     by_rename(v.dir, SCENE_BAD);
     ASSERT_TRUE(pty_expect(
-        v.s, "scene.txt:2:19: expected three numbers after \"center\", found \"radius\"",
-        STEP_MS));
+        v.s, "scene.txt:2:19: expected three numbers after \"center\", found \"radius\"", STEP_MS));
     // The fault's message, on the status line, and no picture since.
     const std::size_t at = v.s.mark;
     pty_drain(v.s, 300);
@@ -295,13 +293,15 @@ TEST(ViewTmux, PaneFollowsTheEditsOfTheOther) {
     tmux("split-window -h -c '" + dir.path() + "' '" + std::string(ISKALVIEW) +
          " scene.txt; sleep 60'");
     auto view = [&] { return tmux("capture-pane -p -e -t :0.1"); };
-    ASSERT_TRUE(wait_until([&] { return view().find("scene.txt: 2 objects") != std::string::npos; }))
-        << view();
+    ASSERT_TRUE(wait_until([&] {
+        return view().find("scene.txt: 2 objects") != std::string::npos;
+    })) << view();
     const std::string before = view();
     tmux("send-keys -t :0.0 \"printf '" + std::string("sphere center 0 0 600 radius 250 ") +
          "luminance 20 240 60\\\\n' > scene.txt\" Enter");
-    ASSERT_TRUE(wait_until([&] { return view().find("scene.txt: 1 object,") != std::string::npos; }))
-        << view();
+    ASSERT_TRUE(wait_until([&] {
+        return view().find("scene.txt: 1 object,") != std::string::npos;
+    })) << view();
     EXPECT_NE(view(), before);
     tmux("send-keys -t :0.1 q");
     tmux("kill-server");
