@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
+    if (line.names[0] == "-") {
+        std::fputs("iskalview: standard input is no file to follow; name the scene's file\n",
+                   stderr);
+        return EXIT_USAGE;
+    }
     // The view is a picture on the terminal and keys from it: nothing to
     // do in a pipe or a file.
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

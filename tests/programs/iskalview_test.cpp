@@ -5,6 +5,7 @@
 // tmux, the view in one pane while the other edits the scene.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -249,6 +250,21 @@ TEST(ViewProgram, StopsOnCtrlZAndComesBackOnFg) {
     pty_close(v.s);
 }
 
+TEST(ViewProgram, DrawsAgainWithItsStatusLineOnAResize) {
+    const std::vector<uint8_t> a = draw_screen(SCENE_A);
+    View v;
+    start_view(v, SCENE_A);
+    ASSERT_TRUE(shows(v, a, "\x1b[24;1H"));
+    struct winsize size {};
+    size.ws_row = 40;
+    size.ws_col = 120;
+    ASSERT_EQ(ioctl(v.s.master, TIOCSWINSZ, &size), 0);
+    // The picture laid out again, the line on the new last row.
+    ASSERT_TRUE(
+        shows(v, a, "\x1b[40;1H\x1b[0m\x1b[48;2;0;0;0m\x1b[37m\x1b[2Kscene.txt: 2 objects"));
+    expect_quit(v);
+}
+
 TEST(ViewProgram, WantsATerminal) {
     TempDir dir;
     write_text(dir.file("scene.txt"), SCENE_A);
@@ -256,6 +272,9 @@ TEST(ViewProgram, WantsATerminal) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "iskalview: standard input and output must be a terminal\n");
+    const ProgramOutcome dash = run_program(ISKALVIEW, {"-"});
+    EXPECT_EQ(dash.status, 2);
+    EXPECT_EQ(dash.err, "iskalview: standard input is no file to follow; name the scene's file\n");
 }
 
 std::string run(const std::string& command) {
