@@ -128,6 +128,11 @@ struct Presenter {
     bool first = true;  // the first frame after entering
     unsigned stops = 0, continues = 0, resizes = 0;
     std::string out;
+
+    // The status line (screen_set_status), under the lock, and whether
+    // it changed since it was last written.
+    std::string status;
+    bool status_changed = false;
 };
 
 // The terminal screen: one for the program, never destroyed (the
@@ -160,6 +165,25 @@ struct TerminalScreen final : FrameScreen {
     void show(const KitFrame& kit_frame) override;
 };
 
+// The status line written on the window's last row, cut to its width
+// less one column (a character in the last column may wrap).
+void append_status(const Setup& setup, const std::string& status, std::string& out) {
+    if (status.empty()) return;
+    int columns = 0, rows = 0, width = 0, height = 0;
+    terminal_window_size(columns, rows, width, height);
+    if (rows < 1 || columns < 2) return;
+    out += "\x1b[" + std::to_string(rows) + ";1H\x1b[0m";
+    out += black_background(setup.depth);
+    out += "\x1b[37m\x1b[2K";
+    int shown = 0;
+    for (char c : status) {
+        const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+        if (!continuation && ++shown > columns - 1) break;
+        out += c;
+    }
+    out += "\x1b[0m";
+}
+
 void wake_presenter(const Presenter& p) {
     char byte = 1;
     ssize_t ignored = write(p.wake_write, &byte, 1);
@@ -169,7 +193,7 @@ void wake_presenter(const Presenter& p) {
 // Encodes and writes the frame the presenter holds; full lays the picture
 // out again over a black screen, enter first switches to the graphics
 // screen (after a stop gave the terminal back).
-void present(TerminalScreen& screen, bool full, bool enter) {
+void present(TerminalScreen& screen, bool full, bool enter, const std::string& status) {
     const Setup& setup = screen.setup;
     Presenter& p = screen.presenter;
     long start = now_ms();
@@ -199,6 +223,7 @@ void present(TerminalScreen& screen, bool full, bool enter) {
     } else if (setup.encoding == Encoding::KITTY) {
         out += kitty_image_delete();
     }
+    append_status(setup, status, out);
     out += SYNC_END;
     terminal_write_frame(out.data(), out.size());
     long cost = now_ms() - start;
@@ -231,6 +256,9 @@ bool present_step(TerminalScreen& screen) {
         p.busy = true;
         frame = true;
     }
+    const bool status_changed = p.status_changed;
+    p.status_changed = false;
+    const std::string status = p.status;
     pthread_mutex_unlock(&p.lock);
     if (stop) return false;
     unsigned stops = terminal_stop_count();
@@ -243,8 +271,15 @@ bool present_step(TerminalScreen& screen) {
     p.continues = continues;
     p.resizes = resizes;
     if (frame || (full && !p.first)) {
-        present(screen, full, enter);
+        present(screen, full, enter, status);
         p.first = false;
+    } else if (status_changed && !p.first) {
+        // The status line alone: the picture stands as it is.
+        std::string& out = p.out;
+        out.assign(SYNC_BEGIN);
+        append_status(screen.setup, status, out);
+        out += SYNC_END;
+        terminal_write_frame(out.data(), out.size());
     }
     pthread_mutex_lock(&p.lock);
     if (!p.has_pending) p.busy = false;
@@ -490,6 +525,19 @@ void TerminalScreen::show(const KitFrame&) {
 FrameScreen& terminal_screen() { return the_screen(); }
 
 bool screen_in_graphics() { return the_screen().graphics; }
+
+void screen_set_status(const std::string& line) {
+    TerminalScreen& screen = the_screen();
+    Presenter& p = screen.presenter;
+    pthread_mutex_lock(&p.lock);
+    const bool changed = p.status != line;
+    if (changed) {
+        p.status = line;
+        p.status_changed = true;
+    }
+    pthread_mutex_unlock(&p.lock);
+    if (changed && screen.graphics && screen.ready && p.running) wake_presenter(p);
+}
 
 const char* screen_encoding_name() {
     const Setup& setup = the_screen().setup;

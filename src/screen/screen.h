@@ -16,6 +16,8 @@
 // being shown.
 #pragma once
 
+#include <string>
+
 #include "kit/kit.h"
 
 // The screen of the controlling terminal, one for the program, for the kit
@@ -29,3 +31,11 @@ bool screen_in_graphics();
 // The encoding chosen on the first entry ("symbols", "sixels", "kitty",
 // "iterm2"), or "none" before it.
 const char* screen_encoding_name();
+
+// A line of text on the terminal's last row, under the picture, while the
+// screen is in graphics mode: written after every frame, after every
+// redraw (a resize, a return from Ctrl-Z) and soon after it is set. Empty
+// (the default) writes nothing there. Cut to the width of the window; its
+// bytes are the caller's text as they are, so a caller keeps control
+// characters out. From the drawing thread.
+void screen_set_status(const std::string& line);
