@@ -5,8 +5,9 @@
 //
 // SCENE is a scene text or a field file, told apart as iskalrender does.
 // Keys: q or Escape ends, r draws again, s writes the screen's PNG beside
-// the scene. Exit status 0 when ended by a key, 1 when the scene cannot be
-// shown, 2 for a command line that is not understood or no terminal.
+// the scene, i switches to the image's own colours and back. Exit status 0
+// when ended by a key, 1 when the scene cannot be shown, 2 for a command
+// line that is not understood or no terminal.
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,7 +28,8 @@ const char HELP[] =
     "shows it, and draws it again whenever the file is saved.\n"
     "\n"
     "Keys: q or Escape ends, r draws again, s writes the screen's PNG beside the\n"
-    "scene (SCENE's name with .png), as iskalrender --screen --aspect makes it.\n"
+    "scene (SCENE's name with .png), as iskalrender --screen --aspect makes it,\n"
+    "and i switches between the screen's cells and the image's own colours.\n"
     "\n"
     "  -h, --help      this text\n"
     "  --version       the version\n"

@@ -46,6 +46,7 @@ struct Requests {
     bool quit = false;
     bool redraw = false;
     bool save = false;
+    bool switch_look = false;  // i
 };
 
 // An escape sequence (an arrow, a function key) is one key that begins with
@@ -60,7 +61,7 @@ void skip_sequence() {
     }
 }
 
-// Takes the keys waiting; anything but the four commands is dropped.
+// Takes the keys waiting; anything but the five commands is dropped.
 void take_keys(Requests& requests) {
     while (!requests.quit && key_waiting()) {
         const int key = key_read();
@@ -81,6 +82,9 @@ void take_keys(Requests& requests) {
                 break;
             case 's':
                 requests.save = true;
+                break;
+            case 'i':
+                requests.switch_look = true;
                 break;
             default:
                 break;
@@ -104,7 +108,8 @@ struct View {
     bool drawn = false;
     bool screen_is_drawn = false;  // the screen shows exactly colours
     double trace_ms = 0;
-    std::string note;  // what the last `s` did
+    bool own_colours = false;  // the picture in its own colours (i), not the screen's cells
+    std::string note;          // what the last `s` or `i` did
 };
 
 void show_status(const View& view) {
@@ -187,6 +192,38 @@ void draw_last_picture(View& view) {
     view.screen_is_drawn = true;
 }
 
+// The last complete picture in its own colours, as the image data file
+// would store it (the low eight bits of each channel), in place of the
+// screen's cells; or the cells again.
+void show_look(const View& view) {
+    if (!view.own_colours || !view.drawn) {
+        screen_set_picture(nullptr, 0, 0);
+        return;
+    }
+    std::vector<uint8_t> rgb(static_cast<std::size_t>(IMAGE_WIDTH) * IMAGE_HEIGHT * 3);
+    for (std::size_t i = 0; i < view.colours.size(); ++i) {
+        rgb[3 * i] = static_cast<uint8_t>(view.colours[i].red);
+        rgb[3 * i + 1] = static_cast<uint8_t>(view.colours[i].green);
+        rgb[3 * i + 2] = static_cast<uint8_t>(view.colours[i].blue);
+    }
+    screen_set_picture(rgb.data(), IMAGE_WIDTH, IMAGE_HEIGHT);
+}
+
+// `i`: the image's own colours or the screen's, where the terminal shows
+// pictures or 24-bit colour.
+void switch_look(View& view) {
+    view.requests.switch_look = false;
+    if (!screen_shows_pictures()) {
+        view.note = "i: this terminal shows the screen's sixteen colours only";
+        return;
+    }
+    view.own_colours = !view.own_colours;
+    view.note = view.own_colours ? "i: the image's own colours" : "i: the screen's colours";
+    if (!view.own_colours) draw_last_picture(view);
+    show_look(view);
+    kit_show(*view.kit);
+}
+
 // `s`: the screen's PNG at 4:3 beside the scene, as iskalrender --screen
 // --aspect writes it.
 void save_picture(View& view) {
@@ -242,6 +279,7 @@ void read_and_draw(View& view) {
     draw(view);
     // The picture first, then the line that tells of it: once the line is
     // on the terminal, so is the picture.
+    if (view.own_colours && view.screen_is_drawn) show_look(view);
     kit_show(*view.kit);
     show_status(view);
 }
@@ -368,6 +406,11 @@ ViewStatus view_scene(const std::string& path) {
         }
         if (view.requests.save) {
             save_picture(view);
+            show_status(view);
+            continue;
+        }
+        if (view.requests.switch_look) {
+            switch_look(view);
             show_status(view);
             continue;
         }

@@ -108,12 +108,35 @@ ChafaCanvas* make_canvas(FrameEncoder* e, const Placement& p) {
     return canvas;
 }
 
-void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p, std::string& out) {
+// The canvas for a placement, made again when its size changed.
+void fit_canvas(FrameEncoder* e, const Placement& p) {
     if (e->canvas == nullptr || !same_size(e->canvas_placement, p)) {
         if (e->canvas != nullptr) chafa_canvas_unref(e->canvas);
         e->canvas = make_canvas(e, p);
         e->canvas_placement = p;
     }
+}
+
+void print_canvas(FrameEncoder* e, const Placement& p, int width, int height, std::string& out);
+
+// A picture of RGB, width x height, scaled to out_width x out_height of
+// RGBA, each pixel taking the colour of the picture pixel it falls on.
+void rgb_scale_rgba(const uint8_t* rgb, int width, int height, int out_width, int out_height,
+                    uint8_t* out) {
+    for (int y = 0; y < out_height; ++y) {
+        const uint8_t* row = rgb + static_cast<std::size_t>(y * height / out_height) * width * 3;
+        for (int x = 0; x < out_width; ++x, out += 4) {
+            const uint8_t* pixel = row + static_cast<std::size_t>(x * width / out_width) * 3;
+            out[0] = pixel[0];
+            out[1] = pixel[1];
+            out[2] = pixel[2];
+            out[3] = 255;
+        }
+    }
+}
+
+void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p, std::string& out) {
+    fit_canvas(e, p);
     int width = FRAME_WIDTH, height = FRAME_HEIGHT;
     if (e->encoding == Encoding::SYMBOLS) {
         frame_rgb(frame, 4, e->pixels.data());
@@ -133,6 +156,11 @@ void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p,
         e->pixels.resize(static_cast<std::size_t>(width) * height * 4);
         frame_scale_rgba(frame, width, height, e->pixels.data());
     }
+    print_canvas(e, p, width, height, out);
+}
+
+// Draws e->pixels, width x height of RGBA, on the canvas and appends it.
+void print_canvas(FrameEncoder* e, const Placement& p, int width, int height, std::string& out) {
     chafa_canvas_draw_all_pixels(e->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, e->pixels.data(), width,
                                  height, width * 4);
     GString* text = chafa_canvas_print(e->canvas, e->term_info);
@@ -477,6 +505,34 @@ void frame_encoder_destroy(FrameEncoder* e) {
     if (e->symbols != nullptr) chafa_symbol_map_unref(e->symbols);
     if (e->term_info != nullptr) chafa_term_info_unref(e->term_info);
     delete e;
+}
+
+bool frame_encoder_takes_rgb(Encoding encoding, ColourDepth depth) {
+    return encoding != Encoding::SYMBOLS || depth == ColourDepth::DIRECT;
+}
+
+void frame_encoder_draw_rgb(FrameEncoder* e, const uint8_t* rgb, int width, int height,
+                            const Placement& p, std::string& out) {
+    if (p.columns < 1 || p.rows < 1 || !frame_encoder_takes_rgb(e->encoding, e->depth)) return;
+    if (e->encoding == Encoding::KITTY) {
+        append_cursor_move(out, p.row, p.column);
+        kitty_image_append(out, rgb, width, height, p.columns, p.rows);
+        return;
+    }
+    fit_canvas(e, p);
+    int out_width = width, out_height = height;
+    if (e->encoding == Encoding::SIXELS) {
+        const SixelSize size = sixel_size(p);
+        out_width = size.width;
+        out_height = size.height;
+    } else if (e->encoding == Encoding::ITERM2) {
+        const CellSize cell = image_cell(e->encoding, p);
+        out_width = p.columns * cell.width;
+        out_height = p.rows * cell.height;
+    }
+    e->pixels.resize(static_cast<std::size_t>(out_width) * out_height * 4);
+    rgb_scale_rgba(rgb, width, height, out_width, out_height, e->pixels.data());
+    print_canvas(e, p, out_width, out_height, out);
 }
 
 void frame_encoder_draw(FrameEncoder* e, const KitFrame& frame, const Placement& p,

@@ -45,6 +45,17 @@ void frame_encoder_destroy(FrameEncoder* encoder);
 void frame_encoder_draw(FrameEncoder* encoder, const KitFrame& frame, const Placement& placement,
                         std::string& out);
 
+// Whether an encoding and colour depth show a picture's own colours: an
+// image (kitty, sixels, iTerm2), or symbols in 24-bit colour.
+bool frame_encoder_takes_rgb(Encoding encoding, ColourDepth depth);
+
+// Appends the bytes that draw a picture of width x height pixels of RGB in
+// its own colours over the placement's cells, as frame_encoder_draw draws
+// the frame: for an encoder that frame_encoder_takes_rgb; others draw
+// nothing.
+void frame_encoder_draw_rgb(FrameEncoder* encoder, const uint8_t* rgb, int width, int height,
+                            const Placement& placement, std::string& out);
+
 // The frame scaled to width x height pixels of RGBA (opaque), each pixel
 // taking the colour of the frame pixel it falls on.
 void frame_scale_rgba(const KitFrame& frame, int width, int height, uint8_t* out);

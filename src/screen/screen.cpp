@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "screen/frame_encoder.h"
 #include "screen/kitty_image.h"
@@ -133,6 +134,13 @@ struct Presenter {
     // it changed since it was last written.
     std::string status;
     bool status_changed = false;
+    // The picture shown in place of the frame (screen_set_picture), under
+    // the lock, and the presenter's copy of it.
+    std::vector<uint8_t> picture;
+    int picture_width = 0, picture_height = 0;  // 0: the frame is shown
+    bool picture_changed = false;
+    std::vector<uint8_t> shown_picture;
+    int shown_picture_width = 0, shown_picture_height = 0;
 };
 
 // The terminal screen: one for the program, never destroyed (the
@@ -218,7 +226,10 @@ void present(TerminalScreen& screen, bool full, bool enter, const std::string& s
     if (full) out += setup.clear;
     // A black picture on the screen just cleared black needs no drawing;
     // that saves encoding the empty frame of every entry.
-    if (!full || !frame_is_black(*p.shown)) {
+    if (p.shown_picture_width > 0) {
+        frame_encoder_draw_rgb(p.encoder, p.shown_picture.data(), p.shown_picture_width,
+                               p.shown_picture_height, p.placement, out);
+    } else if (!full || !frame_is_black(*p.shown)) {
         frame_encoder_draw(p.encoder, *p.shown, p.placement, out);
     } else if (setup.encoding == Encoding::KITTY) {
         out += kitty_image_delete();
@@ -259,6 +270,17 @@ bool present_step(TerminalScreen& screen) {
     const bool status_changed = p.status_changed;
     p.status_changed = false;
     const std::string status = p.status;
+    if (p.picture_changed) {
+        p.shown_picture = p.picture;
+        p.shown_picture_width = p.picture_width;
+        p.shown_picture_height = p.picture_height;
+        p.picture_changed = false;
+        frame = true;
+    } else if (p.shown_picture_width > 0) {
+        // A picture stands in place of the frame: the frame's changes
+        // show nothing new.
+        frame = false;
+    }
     pthread_mutex_unlock(&p.lock);
     if (stop) return false;
     unsigned stops = terminal_stop_count();
@@ -481,6 +503,11 @@ void TerminalScreen::leave() {
     if (!ready) return;
     stop_presenter(presenter);
     presenter.lent = false;
+    // The next entry shows the kit's frame again.
+    presenter.picture.clear();
+    presenter.picture_width = presenter.picture_height = 0;
+    presenter.shown_picture_width = presenter.shown_picture_height = 0;
+    presenter.picture_changed = false;
     presenter.unshown_due_ms = -1;
     // Writes the restore bytes and puts the modes back.
     terminal_restore();
@@ -537,6 +564,30 @@ void screen_set_status(const std::string& line) {
     }
     pthread_mutex_unlock(&p.lock);
     if (changed && screen.graphics && screen.ready && p.running) wake_presenter(p);
+}
+
+bool screen_shows_pictures() {
+    const TerminalScreen& screen = the_screen();
+    return screen.graphics && screen.ready && screen.presenter.running &&
+           frame_encoder_takes_rgb(screen.setup.encoding, screen.setup.depth);
+}
+
+void screen_set_picture(const uint8_t* rgb, int width, int height) {
+    TerminalScreen& screen = the_screen();
+    Presenter& p = screen.presenter;
+    if (rgb != nullptr && !screen_shows_pictures()) return;
+    pthread_mutex_lock(&p.lock);
+    if (rgb == nullptr || width < 1 || height < 1) {
+        p.picture.clear();
+        p.picture_width = p.picture_height = 0;
+    } else {
+        p.picture.assign(rgb, rgb + static_cast<std::size_t>(width) * height * 3);
+        p.picture_width = width;
+        p.picture_height = height;
+    }
+    p.picture_changed = true;
+    pthread_mutex_unlock(&p.lock);
+    if (screen.graphics && screen.ready && p.running) wake_presenter(p);
 }
 
 const char* screen_encoding_name() {

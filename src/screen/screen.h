@@ -16,6 +16,8 @@
 // being shown.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "kit/kit.h"
@@ -39,3 +41,15 @@ const char* screen_encoding_name();
 // bytes are the caller's text as they are, so a caller keeps control
 // characters out. From the drawing thread.
 void screen_set_status(const std::string& line);
+
+// Whether the screen can show a picture in its own colours
+// (screen_set_picture): in graphics mode on a terminal that shows images
+// or 24-bit colour. From the drawing thread.
+bool screen_shows_pictures();
+
+// Shows a picture of width x height pixels of RGB (3 bytes a pixel) in
+// place of the kit's frame, in its own colours and at the frame's place,
+// until it is set again; nullptr goes back to the frame. Copied: the
+// caller may reuse its bytes at once. Where the screen cannot show
+// pictures the frame stays. From the drawing thread.
+void screen_set_picture(const uint8_t* rgb, int width, int height);

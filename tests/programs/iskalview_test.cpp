@@ -194,6 +194,58 @@ TEST(ViewProgram, WritesTheScreensPngAsIskalrenderDoes) {
     expect_quit(v);
 }
 
+// The image's own colours for a scene text: the low eight bits of each
+// channel of every pixel, as its data file would hold them.
+std::vector<uint8_t> own_colours(const std::string& text) {
+    const SceneContents scene = scene_from_bytes(text);
+    std::vector<Rgb> colours(IMAGE_WIDTH * IMAGE_HEIGHT);
+    frame_trace({scene.objects.data(), static_cast<int16_t>(scene.objects.size()), IMAGE_WIDTH,
+                 IMAGE_HEIGHT},
+                1, nullptr, colours.data());
+    std::vector<uint8_t> rgb;
+    for (const Rgb& c : colours) {
+        for (int16_t channel : {c.red, c.green, c.blue})
+            rgb.push_back(static_cast<uint8_t>(channel));
+    }
+    return rgb;
+}
+
+// The last kitty image sent since the mark, once it is the one wanted.
+bool sends_picture(View& v, const std::vector<uint8_t>& picture) {
+    const std::size_t from = v.s.mark;
+    return pty_wait_until(
+        v.s,
+        [&] {
+            const std::string since = v.s.output.substr(from);
+            const std::size_t last = since.rfind("\x1b_G");
+            if (last == std::string::npos) return false;
+            const std::size_t begin = since.rfind(SYNC_BEGIN, last);
+            return kitty_frame_rgb(since.substr(begin == std::string::npos ? 0 : begin)) == picture;
+        },
+        STEP_MS);
+}
+
+// i: the image's own colours in place of the screen's cells, and back; a
+// save meanwhile shows the new scene in its own colours.
+TEST(ViewProgram, ShowsTheImagesOwnColoursAndTheScreensByTurns) {
+    View v;
+    start_view(v, SCENE_A);
+    ASSERT_TRUE(shows(v, draw_screen(SCENE_A), "scene.txt: 2 objects"));
+    // The picture goes before the status line that tells of it.
+    const std::size_t before = v.s.output.size();
+    pty_send(v.s, "i");
+    ASSERT_TRUE(pty_expect(v.s, "i: the image's own colours", STEP_MS));
+    v.s.mark = before;
+    EXPECT_TRUE(sends_picture(v, own_colours(SCENE_A)));
+    write_text(v.dir.file("scene.txt"), SCENE_B);
+    v.s.mark = v.s.output.size();
+    EXPECT_TRUE(sends_picture(v, own_colours(SCENE_B)));
+    v.s.mark = v.s.output.size();
+    pty_send(v.s, "i");
+    ASSERT_TRUE(shows(v, draw_screen(SCENE_B), "i: the screen's colours"));
+    expect_quit(v);
+}
+
 TEST(ViewProgram, GivesTheTerminalBackOnEveryWayOut) {
     struct Way {
         const char* what;
