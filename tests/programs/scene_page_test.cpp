@@ -67,7 +67,8 @@ TEST(ScenePage, TheEyeAndTheWindow) {
 
 TEST(ScenePage, TheViewAtEachDepthIsTheTracers) {
     const std::regex row(R"(\n *(-?\d+) +(-?\d+) -> (-?\d+) +(-?\d+) -> (-?\d+) *(?=\n))");
-    const std::vector<std::smatch> rows = lines_matching(page_text(), row);
+    const std::string page = page_text();  // the matches point into it
+    const std::vector<std::smatch> rows = lines_matching(page, row);
     ASSERT_EQ(rows.size(), 3u);
     const PrimaryRay low = primary_ray(0, 0, IMAGE_WIDTH, IMAGE_HEIGHT);
     const PrimaryRay high =
@@ -92,7 +93,8 @@ TEST(ScenePage, TheViewAtEachDepthIsTheTracers) {
 
 TEST(ScenePage, HowLightFallsIsTheTracers) {
     const std::regex row(R"(\n *(\d+) +(\d+\.\d\d) +(\d+) *(?=\n))");
-    const std::vector<std::smatch> rows = lines_matching(page_text(), row);
+    const std::string page = page_text();  // the matches point into it
+    const std::vector<std::smatch> rows = lines_matching(page, row);
     ASSERT_EQ(rows.size(), 4u);
     for (const std::smatch& r : rows) {
         SCOPED_TRACE(r.str());
