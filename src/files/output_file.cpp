@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/write_all.h"
@@ -40,6 +42,13 @@ void unregister_temporary(const std::string& name) {
     }
 }
 
+// Set at the first commit, for a signal handler to read.
+std::atomic<bool> any_committed{false};
+
+// How long a write to a pipe waits for room before it looks at the stop
+// again, in milliseconds.
+constexpr int STOP_LOOK_MS = 100;
+
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -60,6 +69,191 @@ bool follow_links(const std::string& name, std::string& path) {
     }
     errno = ELOOP;
     return false;
+}
+
+bool all_digits(const std::string& word) {
+    if (word.empty() || word.size() > 9) return false;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// The descriptor that path names when its folder is the process's own
+// folder of descriptors in /proc (/proc/self/fd, /dev/fd, a thread's
+// /proc/self/task/N/fd), -1 otherwise.
+int descriptor_of_path(const std::string& path) {
+    const std::string folder = folder_of(path);
+    const std::string last = path.substr(folder.size());
+    if (!all_digits(last)) return -1;
+    char real[PATH_MAX];
+    if (realpath(folder.empty() ? "." : folder.c_str(), real) == nullptr) return -1;
+    const std::string process = "/proc/" + std::to_string(getpid());
+    const std::string found = real;
+    const bool own =
+        found == process + "/fd" || (found.rfind(process + "/task/", 0) == 0 && found.size() > 3 &&
+                                     found.compare(found.size() - 3, 3, "/fd") == 0);
+    return own ? std::atoi(last.c_str()) : -1;
+}
+
+// The descriptor that name leads to, itself or through links, or -1.
+int descriptor_of_name(const std::string& name) {
+    std::string path = name;
+    for (int i = 0; i < MOST_LINKS; ++i) {
+        const int fd = descriptor_of_path(path);
+        if (fd >= 0) return fd;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) return -1;
+        target[n] = '\0';
+        path = target[0] == '/' ? std::string(target) : folder_of(path) + target;
+    }
+    return -1;
+}
+
+void identify(OutputFile* file, const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return;
+    file->identified = true;
+    file->device = st.st_dev;
+    file->inode = st.st_ino;
+}
+
+void identify_fd(OutputFile* file) {
+    struct stat st {};
+    if (fstat(file->fd, &st) == 0) identify(file, st);
+}
+
+bool stopped(const OutputFile& file) {
+    return file.stops != nullptr && file.stops->load() != file.stops_seen;
+}
+
+// Every byte at the descriptor's position, giving up at a stop. A pipe or
+// a device is written a pipe's atomic amount at a time once it has room, so
+// that no write blocks for long and a stop that came just before one is
+// seen within STOP_LOOK_MS.
+bool write_watching_stop(const OutputFile& file, const void* bytes, std::size_t length) {
+    struct stat st {};
+    const bool regular = fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode);
+    const char* p = static_cast<const char*>(bytes);
+    while (length > 0) {
+        if (stopped(file)) {
+            errno = EINTR;
+            return false;
+        }
+        std::size_t count = length;
+        if (!regular) {
+            struct pollfd room {
+                file.fd, POLLOUT, 0
+            };
+            const int ready = poll(&room, 1, STOP_LOOK_MS);
+            if (ready < 0 && errno != EINTR) return false;
+            if (ready <= 0) continue;
+            if (count > PIPE_BUF) count = PIPE_BUF;
+        }
+        const ssize_t w = write(file.fd, p, count);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return false;
+        if (w == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += w;
+        length -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool write_all_at(int fd, const uint8_t* bytes, std::size_t length, off_t offset) {
+    while (length > 0) {
+        const ssize_t w = pwrite(fd, bytes, length, offset);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        bytes += w;
+        length -= static_cast<std::size_t>(w);
+        offset += w;
+    }
+    return true;
+}
+
+// The old bytes of a file written in place put back, as far as they can be.
+void restore_in_place(OutputFile& file) {
+    if (file.kind != OUTPUT_IN_PLACE || !file.old_kept || file.committed || file.fd < 0) return;
+    const int saved = errno;
+    if (write_all_at(file.fd, file.old_bytes.data(), file.old_bytes.size(), 0)) {
+        const int cut = ftruncate(file.fd, static_cast<off_t>(file.old_bytes.size()));
+        (void)cut;
+        fsync(file.fd);
+    }
+    file.old_kept = false;
+    errno = saved;
+}
+
+// Opens the file itself to write in place, its old bytes read first.
+bool open_in_place(OutputFile* file, int access) {
+    file->kind = OUTPUT_IN_PLACE;
+    file->fd = open(file->path.c_str(), O_RDWR | O_CLOEXEC);
+    if (file->fd < 0) {
+        // A file that may be written but not read: its old bytes cannot
+        // be kept.
+        if (errno != EACCES || access != O_WRONLY) return false;
+        file->fd = open(file->path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (file->fd >= 0) identify_fd(file);
+        return file->fd >= 0;
+    }
+    struct stat st {};
+    if (fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) > OUTPUT_IN_PLACE_MOST_BYTES) {
+        close(file->fd);
+        file->fd = -1;
+        errno = EACCES;
+        return false;
+    }
+    identify(file, st);
+    file->old_bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < file->old_bytes.size()) {
+        const ssize_t n = pread(file->fd, file->old_bytes.data() + got,
+                                file->old_bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got != file->old_bytes.size() || ftruncate(file->fd, 0) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        close(file->fd);
+        file->fd = -1;
+        file->old_bytes.clear();
+        errno = error;
+        return false;
+    }
+    file->old_kept = true;
+    return true;
+}
+
+// A name of one of the program's own descriptors: written through a copy
+// of the descriptor, never by name.
+OutputFileStatus open_descriptor(int fd, const char* name, const OutputOptions& options,
+                                 OutputFile* file) {
+    file->path = name;
+    if (options.regular_only) {
+        file->error = errno = EINVAL;
+        return OUTPUT_FILE_NOT_REGULAR;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+        file->error = errno = EBADF;
+        return OUTPUT_FILE_CANNOT_OPEN;
+    }
+    file->kind = OUTPUT_DESCRIPTOR;
+    file->fd = flags < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (file->fd < 0) {
+        file->error = errno;
+        return OUTPUT_FILE_CANNOT_OPEN;
+    }
+    identify_fd(file);
+    return OUTPUT_FILE_OK;
 }
 
 mode_t new_file_mode() {
@@ -107,6 +301,7 @@ OutputFileStatus open_direct(const std::string& name, int access, const OutputOp
         file->error = errno;
         return OUTPUT_FILE_CANNOT_OPEN;
     }
+    identify_fd(file);
     return OUTPUT_FILE_OK;
 }
 
@@ -115,10 +310,13 @@ OutputFileStatus open_direct(const std::string& name, int access, const OutputOp
 OutputFileStatus output_file_open(const char* name, const OutputOptions& options,
                                   OutputFile* file) {
     *file = OutputFile{};
+    file->stops = options.stops;
+    if (options.stops != nullptr) file->stops_seen = options.stops->load();
     if (options.dash_is_standard_output && std::strcmp(name, "-") == 0) {
         file->fd = STDOUT_FILENO;
         file->kind = OUTPUT_STANDARD;
         file->path = name;
+        identify_fd(file);
         return OUTPUT_FILE_OK;
     }
     const int access = options.readable ? O_RDWR : O_WRONLY;
@@ -128,7 +326,12 @@ OutputFileStatus output_file_open(const char* name, const OutputOptions& options
         file->error = errno = ENOENT;
         return OUTPUT_FILE_CANNOT_OPEN;
     }
-    // What the name leads to is asked of the system first: a link of /proc
+    // The caller's own descriptor is written through, whatever it is open
+    // on: renaming over the file it leads to would take the file from
+    // under the caller (a shell's "> log" around the program).
+    const int own = descriptor_of_name(name);
+    if (own >= 0) return open_descriptor(own, name, options, file);
+    // What the name leads to is asked of the system next: a link of /proc
     // (/dev/stdout, /proc/self/fd/1) reads as "pipe:[...]" and names no
     // path, though opening it reaches the pipe.
     struct stat old {};
@@ -157,6 +360,7 @@ OutputFileStatus output_file_open(const char* name, const OutputOptions& options
     if (file->fd >= 0) register_temporary(file->temporary);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (file->fd >= 0) {
+        if (exists) identify(file, old);
         if (exists) {
             fchmod(file->fd, old.st_mode & 0777);
             // The owner too, where the system allows it; where it does
@@ -173,16 +377,17 @@ OutputFileStatus output_file_open(const char* name, const OutputOptions& options
     file->temporary.clear();
     // The folder takes no new file, but the file itself may be writable.
     if (options.in_place_allowed && exists && (refused == EACCES || refused == EPERM)) {
-        file->kind = OUTPUT_IN_PLACE;
-        file->fd = open(file->path.c_str(), access | O_TRUNC | O_CLOEXEC);
-        if (file->fd >= 0) return OUTPUT_FILE_OK;
+        if (open_in_place(file, access)) return OUTPUT_FILE_OK;
+        file->old_bytes.clear();
     }
     file->error = errno = refused;
     return OUTPUT_FILE_CANNOT_OPEN;
 }
 
 bool output_file_write(OutputFile& file, const void* bytes, std::size_t length) {
-    if (write_all(file.fd, bytes, length)) return true;
+    const bool written = file.stops == nullptr ? write_all(file.fd, bytes, length)
+                                               : write_watching_stop(file, bytes, length);
+    if (written) return true;
     fail(file);
     return false;
 }
@@ -190,6 +395,16 @@ bool output_file_write(OutputFile& file, const void* bytes, std::size_t length) 
 OutputFileStatus output_file_commit(OutputFile& file) {
     if (file.committed) return file.error == 0 ? OUTPUT_FILE_OK : OUTPUT_FILE_WRITE_FAILED;
     if (file.error == 0 && file.kind != OUTPUT_STANDARD && !sync_to_disk(file.fd)) fail(file);
+    // Whether the new copy is the file's is decided here, with signals
+    // held: a stop before it keeps the old file, and one after it finds the
+    // output written (output_file_any_committed).
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    if (file.error == 0 && stopped(file)) {
+        errno = EINTR;
+        fail(file);
+    }
     if (file.error == 0 && file.kind == OUTPUT_NEW_COPY) {
         if (std::rename(file.temporary.c_str(), file.path.c_str()) != 0) {
             fail(file);
@@ -205,16 +420,24 @@ OutputFileStatus output_file_commit(OutputFile& file) {
             }
         }
     }
+    if (file.error == 0) {
+        file.committed = true;
+        any_committed.store(true);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (file.error != 0) {
         remove_temporary(file);
+        restore_in_place(file);
         return OUTPUT_FILE_WRITE_FAILED;
     }
-    file.committed = true;
+    file.old_bytes.clear();
+    file.old_kept = false;
     return OUTPUT_FILE_OK;
 }
 
 OutputFileStatus output_file_close(OutputFile& file) {
     if (file.fd < 0) return file.error == 0 ? OUTPUT_FILE_OK : OUTPUT_FILE_WRITE_FAILED;
+    restore_in_place(file);
     if (file.kind == OUTPUT_STANDARD) {
         if (fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) fail(file);
     } else if (close(file.fd) != 0) {
@@ -230,3 +453,13 @@ void output_file_remove_temporaries() {
         if (registered_used[i].load()) unlink(registered[i]);
     }
 }
+
+bool output_file_any_committed() { return any_committed.load(); }
+
+bool output_file_writes_to(const OutputFile& file, int fd) {
+    struct stat st {};
+    return file.identified && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_dev == file.device && st.st_ino == file.inode;
+}
+
+int output_name_descriptor(const char* name) { return descriptor_of_name(name); }
