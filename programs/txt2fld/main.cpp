@@ -6,8 +6,8 @@
 // output. The field file is written only when the whole text was read
 // without a fault; a fault is reported with its file, line and column.
 // Exit status 0 when the field file was written, 1 when it was not, 2 for
-// a command line that is not understood; SIGINT, SIGTERM and SIGHUP end it
-// by that signal, with no temporary file left.
+// a command line that is not understood; SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT end it by that signal, with no temporary file left.
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,33 +44,11 @@ std::string hex_byte(unsigned char byte) {
     return text;
 }
 
-int convert(const char* text_name, const char* field_name) {
-    const bool from_standard = std::strcmp(text_name, "-") == 0;
+// The field file of the text's bytes written to field_name; input is the
+// descriptor the bytes were read from.
+int write_field(const std::string& text_file, const char* shown_name, const std::string& bytes,
+                const char* field_name, int input) {
     const bool to_standard = std::strcmp(field_name, "-") == 0;
-    const std::string text_file = from_standard ? "standard input" : text_name;
-    if (names_same_file(text_name, field_name)) {
-        complain(std::string(field_name) + " would replace the text it is made from", 0);
-        return EXIT_NOT_WRITTEN;
-    }
-    // Bytes that are no text would act on the terminal.
-    if (to_standard && isatty(STDOUT_FILENO)) {
-        complain("a field file is not written to a terminal; redirect standard output", 0);
-        return EXIT_NOT_WRITTEN;
-    }
-    std::string bytes;
-    int error = 0;
-    switch (read_scene_bytes(text_name, &bytes, &error)) {
-        case SCENE_FILE_OK:
-            break;
-        case SCENE_FILE_TOO_LARGE:
-            complain(text_file + " holds more than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
-                         " MiB: no scene text",
-                     0);
-            return EXIT_NOT_WRITTEN;
-        default:
-            complain("cannot read " + text_file, error);
-            return EXIT_NOT_WRITTEN;
-    }
     const std::size_t binary = first_binary_byte(bytes);
     if (binary < bytes.size()) {
         complain(text_file + " is no scene text: it holds the byte " +
@@ -82,8 +60,8 @@ int convert(const char* text_name, const char* field_name) {
 
     const SceneText scene = parse_scene_text(bytes);
     if (scene.status != SCENE_TEXT_OK) {
-        std::fprintf(stderr, "txt2fld: %s:%d:%d: %s\n", from_standard ? "<stdin>" : text_name,
-                     scene.line, scene.column, scene.message.c_str());
+        std::fprintf(stderr, "txt2fld: %s:%d:%d: %s\n", shown_name, scene.line, scene.column,
+                     scene.message.c_str());
         return EXIT_NOT_WRITTEN;
     }
     if (scene.objects.size() > static_cast<std::size_t>(FIELD_CAPACITY)) {
@@ -93,12 +71,55 @@ int convert(const char* text_name, const char* field_name) {
                      text_file.c_str(), scene.objects.size(), FIELD_CAPACITY);
     }
     const std::vector<uint8_t> field = field_file_bytes(scene.objects);
-    if (write_whole_output(field_name, field.data(), field.size(), &error) != OUTPUT_FILE_OK) {
-        complain("cannot write " + std::string(to_standard ? "standard output" : field_name),
-                 error);
+    int error = 0;
+    switch (write_whole_output(field_name, field.data(), field.size(), &error, input)) {
+        case OUTPUT_FILE_OK:
+            return EXIT_WRITTEN;
+        case OUTPUT_FILE_IS_INPUT:
+            complain(std::string(field_name) + " would replace the text it is made from", 0);
+            return EXIT_NOT_WRITTEN;
+        default:
+            complain("cannot write " + std::string(to_standard ? "standard output" : field_name),
+                     error);
+            return EXIT_NOT_WRITTEN;
+    }
+}
+
+int convert(const char* text_name, const char* field_name) {
+    const bool from_standard = std::strcmp(text_name, "-") == 0;
+    const bool to_standard = std::strcmp(field_name, "-") == 0;
+    const std::string text_file = from_standard ? "standard input" : text_name;
+    // Bytes that are no text would act on the terminal.
+    if (to_standard && isatty(STDOUT_FILENO)) {
+        complain("a field file is not written to a terminal; redirect standard output", 0);
         return EXIT_NOT_WRITTEN;
     }
-    return EXIT_WRITTEN;
+    std::string bytes;
+    int error = 0;
+    // Kept open until the field file is written, to be told from the output.
+    int input = -1;
+    const SceneFileStatus read = read_scene_bytes(text_name, &bytes, &error, &input);
+    int status = EXIT_NOT_WRITTEN;
+    switch (read) {
+        case SCENE_FILE_OK:
+            if (output_name_leads_to(field_name, input, true)) {
+                complain(std::string(field_name) + " would replace the text it is made from", 0);
+                break;
+            }
+            status = write_field(text_file, from_standard ? "<stdin>" : text_name, bytes,
+                                 field_name, input);
+            break;
+        case SCENE_FILE_TOO_LARGE:
+            complain(text_file + " is larger than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
+                         " MiB, the most a scene's file may hold",
+                     0);
+            break;
+        default:
+            complain("cannot read " + text_file, error);
+            break;
+    }
+    if (input >= 0) close(input);
+    return status;
 }
 
 }  // namespace

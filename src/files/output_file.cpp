@@ -307,8 +307,9 @@ OutputFileStatus open_direct(const std::string& name, int access, const OutputOp
 
 }  // namespace
 
-OutputFileStatus output_file_open(const char* name, const OutputOptions& options,
-                                  OutputFile* file) {
+namespace {
+
+OutputFileStatus open_output(const char* name, const OutputOptions& options, OutputFile* file) {
     *file = OutputFile{};
     file->stops = options.stops;
     if (options.stops != nullptr) file->stops_seen = options.stops->load();
@@ -382,6 +383,21 @@ OutputFileStatus output_file_open(const char* name, const OutputOptions& options
     }
     file->error = errno = refused;
     return OUTPUT_FILE_CANNOT_OPEN;
+}
+
+}  // namespace
+
+OutputFileStatus output_file_open(const char* name, const OutputOptions& options,
+                                  OutputFile* file) {
+    const OutputFileStatus status = open_output(name, options, file);
+    if (status != OUTPUT_FILE_OK || options.input_fd < 0 ||
+        !output_file_writes_to(*file, options.input_fd)) {
+        return status;
+    }
+    output_file_close(*file);
+    *file = OutputFile{};
+    file->error = errno = EINVAL;
+    return OUTPUT_FILE_IS_INPUT;
 }
 
 bool output_file_write(OutputFile& file, const void* bytes, std::size_t length) {
@@ -463,3 +479,14 @@ bool output_file_writes_to(const OutputFile& file, int fd) {
 }
 
 int output_name_descriptor(const char* name) { return descriptor_of_name(name); }
+
+bool output_name_leads_to(const char* name, int fd, bool dash_is_standard_output) {
+    struct stat input {};
+    if (fstat(fd, &input) != 0 || !S_ISREG(input.st_mode)) return false;
+    struct stat output {};
+    const int own = dash_is_standard_output && std::strcmp(name, "-") == 0
+                        ? STDOUT_FILENO
+                        : descriptor_of_name(name);
+    const bool found = own >= 0 ? fstat(own, &output) == 0 : stat(name, &output) == 0;
+    return found && output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+}

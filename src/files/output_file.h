@@ -33,6 +33,7 @@ enum OutputFileStatus {
     OUTPUT_FILE_CANNOT_OPEN,   // neither a new copy nor the file itself could be opened
     OUTPUT_FILE_NOT_REGULAR,   // the name is no regular file, and only one was accepted
     OUTPUT_FILE_WRITE_FAILED,  // a write, the flush to the disk, the rename or the close failed
+    OUTPUT_FILE_IS_INPUT,      // the name leads to the file open on OutputOptions::input_fd
 };
 
 // How the file is written.
@@ -59,6 +60,9 @@ struct OutputOptions {
     // the commit give up once it has changed since the open, or since the
     // writer last set OutputFile::stops_seen.
     const std::atomic<unsigned>* stops = nullptr;
+    // The program's input, or -1: a name that leads to the regular file
+    // open there, by whatever way, is refused, and nothing changes.
+    int input_fd = -1;
 };
 
 // One file being written, from output_file_open to output_file_close.
@@ -115,6 +119,12 @@ bool output_file_any_committed();
 // Whether fd is open on the regular file that the output writes or
 // replaces: an input that its own output would destroy.
 bool output_file_writes_to(const OutputFile& file, int fd);
+
+// Whether name leads to the regular file open on fd, as output_file_open
+// would find it (through links and the program's own descriptors): an
+// output that would write over the input, asked before any work.
+// With dash_is_standard_output, "-" is standard output.
+bool output_name_leads_to(const char* name, int fd, bool dash_is_standard_output = false);
 
 // The descriptor of the program's own that name leads to (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N, a link to one), or -1 when it leads to none.

@@ -239,8 +239,14 @@ void image_file_put_pixel_bytes(std::vector<uint8_t>& bytes, int16_t x, int16_t 
 }
 
 ImageFileStatus image_file_open(const char* name, ImageFile** file) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return IMAGE_FILE_CANNOT_OPEN;
+    return image_file_open_descriptor(fd, file);
+}
+
+int image_file_descriptor(const ImageFile* file) { return file->fd; }
+
+ImageFileStatus image_file_open_descriptor(int fd, ImageFile** file) {
     // A directory opens for reading here, but holds no bytes to read.
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -111,7 +111,7 @@ TEST(Iskalrender, PngsAreThoseOfIskal2png) {
         {{SHADOW, dir.file("a.png")}, dir.file("a.png"), image},
         {{SHADOW, dir.file("B.PNG")}, dir.file("B.PNG"), image},
         {{"--screen", SHADOW, dir.file("c.png")}, dir.file("c.png"), screen},
-        {{"--png", SHADOW, dir.file("d.image")}, dir.file("d.image"), image},
+        {{"--png", SHADOW, "-"}, "", image},
         {{"--png", "--screen", SHADOW, "-"}, "", screen},
         {{"--aspect", SHADOW, dir.file("e.png")}, dir.file("e.png"), tall},
     };
