@@ -368,10 +368,12 @@ TEST(Iskal2pngOutput, AFolderThatTakesNoNewFileIsRefused) {
     chmod(old.c_str(), 0666);
     chmod(data.c_str(), 0644);
     chmod(dir.path().c_str(), 0755);
+    fs::create_directory(dir.file("shared"));
+    const std::string program = copy_for_every_user(dir.file("shared"), ISKAL2PNG);
     chmod(folder.c_str(), 0555);
     const ChildRun r = in_child_without_terminal([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 126;
-        execl(ISKAL2PNG, ISKAL2PNG, data.c_str(), old.c_str(), nullptr);
+        execl(program.c_str(), program.c_str(), data.c_str(), old.c_str(), nullptr);
         return 127;
     });
     chmod(folder.c_str(), 0755);

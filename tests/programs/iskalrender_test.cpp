@@ -161,10 +161,13 @@ TEST(Iskalrender, OutputsGoWhereTheirNamesLead) {
     write_text(old, "old");
     chmod(old.c_str(), 0666);
     chmod(dir.path().c_str(), 0755);
+    fs::create_directory(dir.file("shared"));
+    const std::string program = copy_for_every_user(dir.file("shared"), ISKALRENDER);
+    const std::string scene = copy_for_every_user(dir.file("shared"), SHADOW);
     chmod(folder.c_str(), 0555);
     const ChildRun closed = in_child_without_terminal([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 126;
-        execl(ISKALRENDER, ISKALRENDER, SHADOW.c_str(), old.c_str(), nullptr);
+        execl(program.c_str(), program.c_str(), scene.c_str(), old.c_str(), nullptr);
         return 127;
     });
     chmod(folder.c_str(), 0755);
@@ -173,8 +176,9 @@ TEST(Iskalrender, OutputsGoWhereTheirNamesLead) {
                               " takes no new file (Permission denied)\n");
     EXPECT_EQ(read_text(old), "old");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"old.png"});
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"closed", "link.dat", "null",
-                                                              "pictures", "plain.dat", "stdout"}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"closed", "link.dat", "null", "pictures", "plain.dat",
+                                        "shared", "stdout"}));
 }
 
 TEST(Iskalrender, TheSamePixelsOnAnyNumberOfThreads) {
