@@ -38,8 +38,8 @@ extern "C" void on_bus_error(int sig, siginfo_t* info, void*) {
     const std::size_t length = guarded_length.load();
     const uint8_t* at = static_cast<const uint8_t*>(info->si_addr);
     if (map != nullptr && at >= map && at < map + length &&
-        mmap(map, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
-             0) != MAP_FAILED) {
+        mmap(map, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+            MAP_FAILED) {
         guarded_map_lost.store(true);
         return;
     }
@@ -335,6 +335,10 @@ ImageFileStatus image_file_close(ImageFile* file) {
         munmap(file->map, static_cast<std::size_t>(file->length));
     }
     if (file->writing) {
+        // A file cut short by another program lost pixels, whether or not
+        // a store faulted for it.
+        struct stat st {};
+        written = fstat(file->fd, &st) == 0 && st.st_size == file->length && written;
         written = fsync(file->fd) == 0 && written;
         written = output_file_close(file->output) == OUTPUT_FILE_OK && written;
     } else if (file->fd >= 0) {  // a reader of a file, not of bytes in memory
