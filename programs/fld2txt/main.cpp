@@ -19,6 +19,7 @@
 
 #include "cli/command_line.h"
 #include "cli/ending_signals.h"
+#include "files/output_file.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
 
@@ -40,10 +41,8 @@ void complain(const std::string& message, int error) {
     std::fprintf(stderr, "\n");
 }
 
-// The text of the field file's bytes written to text_name; input is the
-// descriptor the bytes were read from.
-int print_text(const std::string& field, const std::string& bytes, const char* text_name,
-               int input) {
+// The text of the field file's bytes, written to output and committed.
+int print_text(const std::string& field, const std::string& bytes, OutputFile& output) {
     // An empty file is an empty field as well as an empty text.
     if (!bytes.empty() && is_scene_text(bytes)) {
         complain(field + " is a scene text, not a field file (txt2fld makes a field file of it)",
@@ -62,38 +61,45 @@ int print_text(const std::string& field, const std::string& bytes, const char* t
         text += "# " + std::to_string(part) +
                 " more bytes of the field file, no whole record, are left out.\n";
     }
-    int error = 0;
-    switch (write_whole_output(text_name, text.data(), text.size(), &error, input)) {
-        case OUTPUT_FILE_OK:
-            return EXIT_WRITTEN;
-        case OUTPUT_FILE_IS_INPUT:
-            complain(std::string(text_name) + " would replace the field file it is made from", 0);
-            return EXIT_NOT_WRITTEN;
-        default:
-            complain(
-                "cannot write " +
-                    std::string(std::strcmp(text_name, "-") == 0 ? "standard output" : text_name),
-                error);
-            return EXIT_NOT_WRITTEN;
-    }
+    output_file_write(output, text.data(), text.size());
+    return output_file_commit(output) == OUTPUT_FILE_OK ? EXIT_WRITTEN : EXIT_NOT_WRITTEN;
 }
 
 int convert(const char* field_name, const char* text_name) {
     const std::string field = std::strcmp(field_name, "-") == 0 ? "standard input" : field_name;
-    std::string bytes;
+    const std::string written = std::strcmp(text_name, "-") == 0 ? "standard output" : text_name;
     int error = 0;
-    // Kept open until the text is written, to be told from the output.
-    int input = -1;
-    const SceneFileStatus read = read_scene_bytes(field_name, &bytes, &error, &input);
+    const int input = scene_file_open(field_name, &error);
+    if (input < 0) {
+        complain("cannot read " + field, error);
+        return EXIT_NOT_WRITTEN;
+    }
+    // The output is opened before the field file is read, and told from
+    // it; it takes its name only once the whole text is written.
+    OutputOptions options;
+    options.dash_is_standard_output = true;
+    options.input_fd = input;
+    OutputFile output;
+    switch (output_file_open(text_name, options, &output)) {
+        case OUTPUT_FILE_OK:
+            break;
+        case OUTPUT_FILE_IS_INPUT:
+            complain(std::string(text_name) + " would replace the field file it is made from", 0);
+            close(input);
+            return EXIT_NOT_WRITTEN;
+        default:
+            complain("cannot write " + written, output.error);
+            close(input);
+            return EXIT_NOT_WRITTEN;
+    }
+    std::string bytes;
     int status = EXIT_NOT_WRITTEN;
-    switch (read) {
+    switch (scene_file_read(input, &bytes, &error)) {
         case SCENE_FILE_OK:
-            if (output_name_leads_to(text_name, input, true)) {
-                complain(std::string(text_name) + " would replace the field file it is made from",
-                         0);
-                break;
+            status = print_text(field, bytes, output);
+            if (status != EXIT_WRITTEN && output.error != 0) {
+                complain("cannot write " + written, output.error);
             }
-            status = print_text(field, bytes, text_name, input);
             break;
         case SCENE_FILE_TOO_LARGE:
             complain(field + " is larger than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
@@ -104,7 +110,12 @@ int convert(const char* field_name, const char* text_name) {
             complain("cannot read " + field, error);
             break;
     }
-    if (input >= 0) close(input);
+    // An output not committed is removed; the old file stays.
+    if (output_file_close(output) != OUTPUT_FILE_OK && status == EXIT_WRITTEN) {
+        complain("cannot write " + written, output.error);
+        status = EXIT_NOT_WRITTEN;
+    }
+    close(input);
     return status;
 }
 

@@ -18,6 +18,7 @@
 
 #include "cli/command_line.h"
 #include "cli/ending_signals.h"
+#include "files/output_file.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
 
@@ -44,11 +45,9 @@ std::string hex_byte(unsigned char byte) {
     return text;
 }
 
-// The field file of the text's bytes written to field_name; input is the
-// descriptor the bytes were read from.
+// The field file of the text's bytes, written to output and committed.
 int write_field(const std::string& text_file, const char* shown_name, const std::string& bytes,
-                const char* field_name, int input) {
-    const bool to_standard = std::strcmp(field_name, "-") == 0;
+                OutputFile& output) {
     const std::size_t binary = first_binary_byte(bytes);
     if (binary < bytes.size()) {
         complain(text_file + " is no scene text: it holds the byte " +
@@ -71,43 +70,52 @@ int write_field(const std::string& text_file, const char* shown_name, const std:
                      text_file.c_str(), scene.objects.size(), FIELD_CAPACITY);
     }
     const std::vector<uint8_t> field = field_file_bytes(scene.objects);
-    int error = 0;
-    switch (write_whole_output(field_name, field.data(), field.size(), &error, input)) {
-        case OUTPUT_FILE_OK:
-            return EXIT_WRITTEN;
-        case OUTPUT_FILE_IS_INPUT:
-            complain(std::string(field_name) + " would replace the text it is made from", 0);
-            return EXIT_NOT_WRITTEN;
-        default:
-            complain("cannot write " + std::string(to_standard ? "standard output" : field_name),
-                     error);
-            return EXIT_NOT_WRITTEN;
-    }
+    output_file_write(output, field.data(), field.size());
+    return output_file_commit(output) == OUTPUT_FILE_OK ? EXIT_WRITTEN : EXIT_NOT_WRITTEN;
 }
 
 int convert(const char* text_name, const char* field_name) {
     const bool from_standard = std::strcmp(text_name, "-") == 0;
     const bool to_standard = std::strcmp(field_name, "-") == 0;
     const std::string text_file = from_standard ? "standard input" : text_name;
+    const std::string written = to_standard ? "standard output" : field_name;
     // Bytes that are no text would act on the terminal.
     if (to_standard && isatty(STDOUT_FILENO)) {
         complain("a field file is not written to a terminal; redirect standard output", 0);
         return EXIT_NOT_WRITTEN;
     }
-    std::string bytes;
     int error = 0;
-    // Kept open until the field file is written, to be told from the output.
-    int input = -1;
-    const SceneFileStatus read = read_scene_bytes(text_name, &bytes, &error, &input);
+    const int input = scene_file_open(text_name, &error);
+    if (input < 0) {
+        complain("cannot read " + text_file, error);
+        return EXIT_NOT_WRITTEN;
+    }
+    // The output is opened before the text is read, and told from it; it
+    // takes its name only once the whole field file is written.
+    OutputOptions options;
+    options.dash_is_standard_output = true;
+    options.input_fd = input;
+    OutputFile output;
+    switch (output_file_open(field_name, options, &output)) {
+        case OUTPUT_FILE_OK:
+            break;
+        case OUTPUT_FILE_IS_INPUT:
+            complain(std::string(field_name) + " would replace the text it is made from", 0);
+            close(input);
+            return EXIT_NOT_WRITTEN;
+        default:
+            complain("cannot write " + written, output.error);
+            close(input);
+            return EXIT_NOT_WRITTEN;
+    }
+    std::string bytes;
     int status = EXIT_NOT_WRITTEN;
-    switch (read) {
+    switch (scene_file_read(input, &bytes, &error)) {
         case SCENE_FILE_OK:
-            if (output_name_leads_to(field_name, input, true)) {
-                complain(std::string(field_name) + " would replace the text it is made from", 0);
-                break;
+            status = write_field(text_file, from_standard ? "<stdin>" : text_name, bytes, output);
+            if (status != EXIT_WRITTEN && output.error != 0) {
+                complain("cannot write " + written, output.error);
             }
-            status = write_field(text_file, from_standard ? "<stdin>" : text_name, bytes,
-                                 field_name, input);
             break;
         case SCENE_FILE_TOO_LARGE:
             complain(text_file + " is larger than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
@@ -118,7 +126,12 @@ int convert(const char* text_name, const char* field_name) {
             complain("cannot read " + text_file, error);
             break;
     }
-    if (input >= 0) close(input);
+    // An output not committed is removed; the old file stays.
+    if (output_file_close(output) != OUTPUT_FILE_OK && status == EXIT_WRITTEN) {
+        complain("cannot write " + written, output.error);
+        status = EXIT_NOT_WRITTEN;
+    }
+    close(input);
     return status;
 }
 

@@ -389,6 +389,14 @@ OutputFileStatus open_output(const char* name, const OutputOptions& options, Out
 
 OutputFileStatus output_file_open(const char* name, const OutputOptions& options,
                                   OutputFile* file) {
+    // Asked before the open too: the input may be the very descriptor that
+    // the name leads to, open for reading only.
+    if (options.input_fd >= 0 &&
+        output_name_leads_to(name, options.input_fd, options.dash_is_standard_output)) {
+        *file = OutputFile{};
+        file->error = errno = EINVAL;
+        return OUTPUT_FILE_IS_INPUT;
+    }
     const OutputFileStatus status = open_output(name, options, file);
     if (status != OUTPUT_FILE_OK || options.input_fd < 0 ||
         !output_file_writes_to(*file, options.input_fd)) {

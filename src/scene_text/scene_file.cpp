@@ -106,40 +106,50 @@ std::vector<uint8_t> field_file_bytes(const std::vector<FieldObject>& objects) {
     return bytes;
 }
 
-SceneFileStatus read_scene_bytes(const char* path, std::string* bytes, int* error, int* kept_fd) {
-    const bool standard = std::strcmp(path, "-") == 0;
-    const int fd = standard ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
+int scene_file_open(const char* path, int* error) {
+    const int fd = std::strcmp(path, "-") == 0 ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                               : open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         *error = errno;
-        return SCENE_FILE_CANNOT_READ;
+        return -1;
     }
     // A folder opens for reading, but is no file to read.
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        if (!standard) close(fd);
+        close(fd);
         *error = EISDIR;
-        return SCENE_FILE_CANNOT_READ;
+        return -1;
     }
+    return fd;
+}
+
+SceneFileStatus scene_file_read(int fd, std::string* bytes, int* error) {
     bytes->clear();
-    SceneFileStatus status = SCENE_FILE_OK;
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             *error = errno;
-            status = SCENE_FILE_CANNOT_READ;
-            break;
+            return SCENE_FILE_CANNOT_READ;
         }
-        if (n == 0) break;
+        if (n == 0) return SCENE_FILE_OK;
         if (bytes->size() + static_cast<std::size_t>(n) > SCENE_FILE_MOST_BYTES) {
-            status = SCENE_FILE_TOO_LARGE;
-            break;
+            return SCENE_FILE_TOO_LARGE;
         }
         bytes->append(buffer, static_cast<std::size_t>(n));
     }
-    if (kept_fd != nullptr) *kept_fd = standard ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : fd;
-    if (!standard && kept_fd == nullptr) close(fd);
+}
+
+SceneFileStatus read_scene_bytes(const char* path, std::string* bytes, int* error, int* kept_fd) {
+    const int fd = scene_file_open(path, error);
+    if (fd < 0) return SCENE_FILE_CANNOT_READ;
+    const SceneFileStatus status = scene_file_read(fd, bytes, error);
+    if (kept_fd != nullptr) {
+        *kept_fd = fd;
+    } else {
+        close(fd);
+    }
     return status;
 }
 

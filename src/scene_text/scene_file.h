@@ -67,6 +67,14 @@ std::vector<FieldObject> records_from_bytes(std::string_view bytes, std::size_t*
 // The field file of the objects: their records one after another.
 std::vector<uint8_t> field_file_bytes(const std::vector<FieldObject>& objects);
 
+// Opens the file at path ("-": a copy of standard input's descriptor) for
+// scene_file_read; -1 with *error the errno when it cannot be, EISDIR for
+// a directory.
+int scene_file_open(const char* path, int* error);
+
+// Reads what is left of the file open on fd, as read_scene_bytes reads it.
+SceneFileStatus scene_file_read(int fd, std::string* bytes, int* error);
+
 // Reads the whole file at path ("-": standard input) into bytes: at most
 // SCENE_FILE_MOST_BYTES, SCENE_FILE_TOO_LARGE beyond them. On
 // SCENE_FILE_CANNOT_READ *error is the errno; a directory is EISDIR. With
