@@ -181,6 +181,48 @@ TEST(Iskalrender, OutputsGoWhereTheirNamesLead) {
                                         "shared", "stdout"}));
 }
 
+// The output's name says what it gets: any name but NAME.png and NAME.dat
+// (a field file, a scene text, a JPEG's) is refused and left as it was; a
+// file of whole records that no text could be is traced as a field file.
+TEST(Iskalrender, NamesAndKindsOfFiles) {
+    TempDir dir;
+    fs::copy_file(SHADOW, dir.file("scene.fld"));
+    fs::copy_file(std::string(SCENES_DIR) + "/shadow.txt", dir.file("scene.txt"));
+    write_text(dir.file("unknown.fld"), std::string(68, '\xff'));
+    const std::string both =
+        " is no picture's name: name the OUTPUT NAME.png for a PNG or NAME.dat for the image "
+        "data file\nUsage: iskalrender [OPTIONS] SCENE OUTPUT\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{dir.file("scene.txt"), dir.file("scene.fld")},
+         2,
+         "iskalrender: " + dir.file("scene.fld") + both},
+        {{"--png", SHADOW, dir.file("scene.txt")},
+         2,
+         "iskalrender: " + dir.file("scene.txt") + both},
+        {{SHADOW, dir.file("out.jpg")}, 2, "iskalrender: " + dir.file("out.jpg") + both},
+        {{"--png", SHADOW, dir.file("out.dat")},
+         2,
+         "iskalrender: --png writes a PNG: name the OUTPUT NAME.png\n"
+         "Usage: iskalrender [OPTIONS] SCENE OUTPUT\n"},
+        {{"-q", dir.file("unknown.fld"), dir.file("unknown.dat")}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Outcome r = iskalrender(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(read_bytes(dir.file("scene.fld")), read_bytes(SHADOW));
+    EXPECT_EQ(read_text(dir.file("scene.txt")), read_text(std::string(SCENES_DIR) + "/shadow.txt"));
+    EXPECT_EQ(read_bytes(dir.file("unknown.dat")).size(), 168256u);
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"scene.fld", "scene.txt", "unknown.dat", "unknown.fld"}));
+}
+
 TEST(Iskalrender, TheSamePixelsOnAnyNumberOfThreads) {
     TempDir dir;
     const std::string mirrors = std::string(SCENES_DIR) + "/mirrors.fld";

@@ -61,7 +61,8 @@ void make_input(const Writer& w, const TempDir& dir) {
     const std::string path = dir.file(w.input);
     if (w.input == "in.fld") fs::copy_file(std::string(SCENES_DIR) + "/shadow.fld", path);
     if (w.input == "in.txt") fs::copy_file(std::string(SCENES_DIR) + "/shadow.txt", path);
-    if (w.input == "in.dat") write_bytes(path, image_file_bytes(320, 175, scrambled_samples(3 * 320 * 175)));
+    if (w.input == "in.dat")
+        write_bytes(path, image_file_bytes(320, 175, scrambled_samples(3 * 320 * 175)));
 }
 
 std::vector<std::string> argv_of(const Writer& w, const std::string& input,
@@ -152,19 +153,18 @@ TEST(ShellOutputs, StandardOutputByNameIntoAFileKeepsWhatIsAround) {
             const std::vector<uint8_t> made = reference(w, dir);
             const std::string log = dir.file("log");
             write_text(log, "old\n");
-            std::vector<std::string> argv = {
-                "/bin/sh", "-c",
-                std::string("{ echo header; \"$@\"; echo footer; } ") + (append ? ">>" : ">") +
-                    " \"$0\"",
-                log};
+            std::vector<std::string> argv = {"/bin/sh", "-c",
+                                             std::string("{ echo header; \"$@\"; echo footer; } ") +
+                                                 (append ? ">>" : ">") + " \"$0\"",
+                                             log};
             const std::vector<std::string> program =
                 argv_of(w, dir.file(w.input), "/proc/self/fd/1");
             argv.insert(argv.end(), program.begin(), program.end());
             const ChildRun r = run_without_terminal(argv);
             EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.err;
             EXPECT_EQ(r.err, "");
-            EXPECT_TRUE(read_text(log) ==
-                        std::string(append ? "old\n" : "") + "header\n" + text_of(made) + "footer\n");
+            EXPECT_TRUE(read_text(log) == std::string(append ? "old\n" : "") + "header\n" +
+                                              text_of(made) + "footer\n");
             EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{w.input, "log"}));
         }
     }
@@ -183,8 +183,8 @@ TEST(ShellOutputs, ADescriptorOntoTheInputIsRefused) {
             const std::vector<uint8_t> before = read_bytes(input);
             const bool caller = std::strcmp(how, "3<>") == 0;
             const std::string output = caller ? "/proc/self/fd/3" : "/proc/self/fd/1";
-            std::vector<std::string> argv = {
-                "/bin/sh", "-c", caller ? "\"$@\" 3<>\"$0\"" : "\"$@\" >&-", input};
+            std::vector<std::string> argv = {"/bin/sh", "-c",
+                                             caller ? "\"$@\" 3<>\"$0\"" : "\"$@\" >&-", input};
             const std::vector<std::string> program = argv_of(w, input, output);
             argv.insert(argv.end(), program.begin(), program.end());
             const ChildRun r = run_without_terminal(argv);
@@ -291,6 +291,49 @@ TEST(ShellOutputs, AFullPipeWithNoReaderDoesNotHoldOffAStop) {
         close(ends[0]);
         close(ends[1]);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+}
+
+// An output that is a named pipe with no reader yet: the open waits, and
+// Ctrl-C ends the program by SIGINT, not with a message of its own.
+TEST(ShellOutputs, AWaitForAPipesReaderEndsByTheSignal) {
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        TempDir dir;
+        make_input(w, dir);
+        const std::string pipe = dir.file("wait.pipe");
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        const int out = open(dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t pid = spawn(argv_of(w, dir.file(w.input), pipe), out, dir);
+        close(out);
+        // Waiting in openat (257).
+        EXPECT_TRUE(wait_until(
+            [&] {
+                return read_text("/proc/" + std::to_string(pid) + "/syscall").rfind("257 ", 0) == 0;
+            },
+            30000));
+        kill(pid, SIGINT);
+        const int status = wait_for(pid, 10000);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_EQ(read_text(dir.file("stderr")), "");
+    }
+}
+
+// An input beyond the most bytes a scene's file may hold is called so, not
+// "no field file". A sparse file of 64 MiB and one byte.
+TEST(ShellOutputs, AnInputLargerThanTheLimitIsCalledSo) {
+    TempDir dir;
+    const std::string big = dir.file("big.fld");
+    write_text(big, "");
+    ASSERT_EQ(truncate(big.c_str(), (off_t{64} << 20) + 1), 0);
+    for (const Writer& w : writers()) {
+        if (w.input == "in.dat") continue;  // iskal2png reads no scene
+        SCOPED_TRACE(w.name);
+        const ChildRun r = run_without_terminal(argv_of(w, big, dir.file("out" + w.ending)));
+        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) << r.status;
+        EXPECT_EQ(r.err, std::string(w.name) + ": " + big +
+                             " is larger than 64 MiB, the most a scene's file may hold\n");
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"big.fld"});
     }
 }
 
