@@ -42,6 +42,23 @@ void unregister_temporary(const std::string& name) {
     }
 }
 
+// The file being written in place and its old bytes, for a signal handler
+// to give them back: W and D write one file at a time.
+std::atomic<int> in_place_fd{-1};
+std::atomic<const uint8_t*> in_place_bytes{nullptr};
+std::atomic<std::size_t> in_place_length{0};
+
+void register_in_place(const OutputFile& file) {
+    in_place_bytes.store(file.old_bytes.data());
+    in_place_length.store(file.old_bytes.size());
+    in_place_fd.store(file.fd);
+}
+
+void unregister_in_place(const OutputFile& file) {
+    int fd = file.fd;
+    in_place_fd.compare_exchange_strong(fd, -1);
+}
+
 // Set at the first commit, for a signal handler to read.
 std::atomic<bool> any_committed{false};
 
@@ -180,6 +197,7 @@ bool write_all_at(int fd, const uint8_t* bytes, std::size_t length, off_t offset
 // The old bytes of a file written in place put back, as far as they can be.
 void restore_in_place(OutputFile& file) {
     if (file.kind != OUTPUT_IN_PLACE || !file.old_kept || file.committed || file.fd < 0) return;
+    unregister_in_place(file);
     const int saved = errno;
     if (write_all_at(file.fd, file.old_bytes.data(), file.old_bytes.size(), 0)) {
         const int cut = ftruncate(file.fd, static_cast<off_t>(file.old_bytes.size()));
@@ -229,6 +247,7 @@ bool open_in_place(OutputFile* file, int access) {
         return false;
     }
     file->old_kept = true;
+    register_in_place(*file);
     return true;
 }
 
@@ -454,6 +473,7 @@ OutputFileStatus output_file_commit(OutputFile& file) {
         restore_in_place(file);
         return OUTPUT_FILE_WRITE_FAILED;
     }
+    if (file.old_kept) unregister_in_place(file);
     file.old_bytes.clear();
     file.old_kept = false;
     return OUTPUT_FILE_OK;
@@ -475,6 +495,15 @@ OutputFileStatus output_file_close(OutputFile& file) {
 void output_file_remove_temporaries() {
     for (int i = 0; i < REGISTER_SIZE; ++i) {
         if (registered_used[i].load()) unlink(registered[i]);
+    }
+    // A file written in place gets its old bytes back.
+    const int fd = in_place_fd.exchange(-1);
+    if (fd >= 0) {
+        const std::size_t length = in_place_length.load();
+        if (write_all_at(fd, in_place_bytes.load(), length, 0)) {
+            const int cut = ftruncate(fd, static_cast<off_t>(length));
+            (void)cut;
+        }
     }
 }
 

@@ -108,8 +108,9 @@ OutputFileStatus output_file_commit(OutputFile& file);
 // after the commit did.
 OutputFileStatus output_file_close(OutputFile& file);
 
-// Removes the temporaries of every file not yet committed or closed, for a
-// program that ends on a signal. Async-signal-safe.
+// Removes the temporaries of every file not yet committed or closed, and
+// gives a file written in place its old bytes back, for a program that
+// ends on a signal. Async-signal-safe.
 void output_file_remove_temporaries();
 
 // Whether a file has been committed in this process: a signal after that

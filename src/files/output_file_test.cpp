@@ -377,8 +377,8 @@ TEST(OutputFile, TheOutputKnowsTheFileItWrites) {
     EXPECT_EQ(names_in(dir.path()), "in link other ");
 }
 
-// In place, a new copy that fails (a size limit) or is given up gives the
-// old bytes back. Root may write anywhere, so the child becomes another
+// In place, a new copy that fails (a size limit), is given up or is ended
+// by a signal gives the old bytes back. Root may write anywhere, so the child becomes another
 // user first.
 TEST(OutputFile, InPlaceTheOldBytesComeBackOnAFailure) {
     TempDir dir;
@@ -411,7 +411,12 @@ TEST(OutputFile, InPlaceTheOldBytesComeBackOnAFailure) {
         // Given up before the commit.
         if (output_file_open(name.c_str(), in_place, &file) != OUTPUT_FILE_OK) _exit(7);
         output_file_write(file, "half", 4);
-        _exit(output_file_close(file) == OUTPUT_FILE_OK ? 0 : 8);
+        if (output_file_close(file) != OUTPUT_FILE_OK) _exit(8);
+        // Ended by a signal on the way: its handler gives the bytes back.
+        if (output_file_open(name.c_str(), in_place, &file) != OUTPUT_FILE_OK) _exit(9);
+        output_file_write(file, "half", 4);
+        output_file_remove_temporaries();
+        _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
