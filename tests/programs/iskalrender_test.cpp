@@ -176,9 +176,11 @@ TEST(Iskalrender, OutputsGoWhereTheirNamesLead) {
                               " takes no new file (Permission denied)\n");
     EXPECT_EQ(read_text(old), "old");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"old.png"});
-    EXPECT_EQ(names_in(dir.path()),
-              (std::vector<std::string>{"closed", "link.dat", "null", "pictures", "plain.dat",
-                                        "shared", "stdout"}));
+    // No node is made where the test is not root: the machine's own.
+    std::vector<std::string> names = {"closed",    "link.dat", "pictures",
+                                      "plain.dat", "shared",   "stdout"};
+    if (null == dir.file("null")) names.insert(names.begin() + 2, "null");
+    EXPECT_EQ(names_in(dir.path()), names);
 }
 
 // The output's name says what it gets: any name but NAME.png and NAME.dat
@@ -302,8 +304,10 @@ TEST(Iskalrender, FailuresWriteNothing) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.message);
         EXPECT_EQ(read_text(kept), "old");
-        EXPECT_EQ(names_in(dir.path()),
-                  (std::vector<std::string>{"bad.txt", "folder", "full", "kept.dat", "part.fld"}));
+        // No node is made where the test is not root: the machine's own.
+        std::vector<std::string> names = {"bad.txt", "folder", "kept.dat", "part.fld"};
+        if (full == dir.file("full")) names.insert(names.begin() + 2, "full");
+        EXPECT_EQ(names_in(dir.path()), names);
     }
 }
 
