@@ -5,10 +5,12 @@
 // The text goes to standard output, or to TEXTFILE; "-" as FIELDFILE reads
 // standard input. Every whole record is printed, however many, so that
 // txt2fld makes the very same bytes of the text again; a part of a record
-// at the end is left out, with a warning. Exit status 0 when the text was
-// written, 1 when it was not, 2 for a command line that is not understood;
-// SIGINT, SIGTERM and SIGHUP end it by that signal, with no temporary file
-// left.
+// at the end is left out, with a warning. A file that is a scene text
+// already is refused. Exit status 0 when the text was written, 1 when it
+// was not, 2 for a command line that is not understood; SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT end it by that signal, with no temporary file left.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,7 @@
 
 #include "cli/command_line.h"
 #include "cli/ending_signals.h"
+#include "files/output_file.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
 
@@ -38,27 +41,14 @@ void complain(const std::string& message, int error) {
     std::fprintf(stderr, "\n");
 }
 
-int convert(const char* field_name, const char* text_name) {
-    const std::string field = std::strcmp(field_name, "-") == 0 ? "standard input" : field_name;
-    if (names_same_file(field_name, text_name)) {
-        complain(std::string(text_name) + " would replace the field file it is made from", 0);
+// The text of the field file's bytes, written to output and committed.
+int print_text(const std::string& field, const std::string& bytes, OutputFile& output) {
+    // An empty file is an empty field as well as an empty text.
+    if (!bytes.empty() && is_scene_text(bytes)) {
+        complain(field + " is a scene text, not a field file (txt2fld makes a field file of it)",
+                 0);
         return EXIT_NOT_WRITTEN;
     }
-    std::string bytes;
-    int error = 0;
-    switch (read_scene_bytes(field_name, &bytes, &error)) {
-        case SCENE_FILE_OK:
-            break;
-        case SCENE_FILE_TOO_LARGE:
-            complain(field + " holds more than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
-                         " MiB: no field file",
-                     0);
-            return EXIT_NOT_WRITTEN;
-        default:
-            complain("cannot read " + field, error);
-            return EXIT_NOT_WRITTEN;
-    }
-
     std::size_t part = 0;
     const std::vector<FieldObject> objects = records_from_bytes(bytes, &part);
     std::string text = print_scene_text(objects.data(), objects.size());
@@ -71,13 +61,62 @@ int convert(const char* field_name, const char* text_name) {
         text += "# " + std::to_string(part) +
                 " more bytes of the field file, no whole record, are left out.\n";
     }
-    if (write_whole_output(text_name, text.data(), text.size(), &error) != OUTPUT_FILE_OK) {
-        complain("cannot write " +
-                     std::string(std::strcmp(text_name, "-") == 0 ? "standard output" : text_name),
-                 error);
+    output_file_write(output, text.data(), text.size());
+    return output_file_commit(output) == OUTPUT_FILE_OK ? EXIT_WRITTEN : EXIT_NOT_WRITTEN;
+}
+
+int convert(const char* field_name, const char* text_name) {
+    const std::string field = std::strcmp(field_name, "-") == 0 ? "standard input" : field_name;
+    const std::string written = std::strcmp(text_name, "-") == 0 ? "standard output" : text_name;
+    int error = 0;
+    const int input = scene_file_open(field_name, &error);
+    if (input < 0) {
+        complain("cannot read " + field, error);
         return EXIT_NOT_WRITTEN;
     }
-    return EXIT_WRITTEN;
+    // The output is opened before the field file is read, and told from
+    // it; it takes its name only once the whole text is written.
+    OutputOptions options;
+    options.dash_is_standard_output = true;
+    options.input_fd = input;
+    OutputFile output;
+    switch (output_file_open(text_name, options, &output)) {
+        case OUTPUT_FILE_OK:
+            break;
+        case OUTPUT_FILE_IS_INPUT:
+            complain(std::string(text_name) + " would replace the field file it is made from", 0);
+            close(input);
+            return EXIT_NOT_WRITTEN;
+        default:
+            complain("cannot write " + written, output.error);
+            close(input);
+            return EXIT_NOT_WRITTEN;
+    }
+    std::string bytes;
+    int status = EXIT_NOT_WRITTEN;
+    switch (scene_file_read(input, &bytes, &error)) {
+        case SCENE_FILE_OK:
+            status = print_text(field, bytes, output);
+            if (status != EXIT_WRITTEN && output.error != 0) {
+                complain("cannot write " + written, output.error);
+            }
+            break;
+        case SCENE_FILE_TOO_LARGE:
+            complain(field + " is larger than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
+                         " MiB, the most a scene's file may hold",
+                     0);
+            break;
+        default:
+            complain("cannot read " + field, error);
+            break;
+    }
+    // An output not committed is removed; the old file stays.
+    if (output_file_close(output) != OUTPUT_FILE_OK && status == EXIT_WRITTEN) {
+        complain("cannot write " + written, output.error);
+        status = EXIT_NOT_WRITTEN;
+    }
+    close(input);
+    return status;
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 // Without --screen the PNG is the image itself, one pixel for each pixel of
 // the file; with it, the 640 x 350 screen as showiskal shows the file, in
 // the sixteen colours of the display. --aspect repeats rows so that either
-// has the 4:3 shape it is seen at. PNGFILE "-" is standard output. Exit
-// status 0 when the PNG was written, 1 when it was not, 2 for a command
-// line that is not understood; SIGINT, SIGTERM and SIGHUP end it by that
-// signal, with no temporary file left.
+// has the 4:3 shape it is seen at. DATAFILE "-" is standard input, PNGFILE
+// "-" standard output. Exit status 0 when the PNG was written, 1 when it
+// was not, 2 for a command line that is not understood; SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT end it by that signal, with no temporary file left.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,10 +56,11 @@ void complain(const char* format, const char* name, int error) {
 }
 
 // A note when the file is shorter than its header says: the pixels that are
-// not there are shown black, as the viewer shows them.
+// not there are shown black, as the viewer shows them. Only for a file
+// whose PNG is made.
 void note_short_file(const char* name, ImageFile* file) {
     struct stat st {};
-    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (fstat(image_file_descriptor(file), &st) != 0 || !S_ISREG(st.st_mode)) return;
     const long long width = image_file_width(file);
     const long long height = image_file_height(file);
     if (width <= 0 || height <= 0) return;
@@ -68,15 +71,6 @@ void note_short_file(const char* name, ImageFile* file) {
                      "missing pixels are black\n",
                      name, promised - static_cast<long long>(st.st_size), width, height);
     }
-}
-
-// Whether the two names are one existing file: the PNG would replace the
-// data file it was made from.
-bool same_file(const char* a, const char* b) {
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 // The folder in which a new file for path would be made.
@@ -100,24 +94,31 @@ void complain_cannot_open(const char* png_name, PngFileStatus status, const PngF
 
 int convert(const Request& request) {
     const bool to_standard_output = std::strcmp(request.png_name, "-") == 0;
-    if (!to_standard_output && same_file(request.data_name, request.png_name)) {
-        complain("%s would replace the data file it is made from", request.png_name, 0);
+    // Bytes that are no text would act on the terminal.
+    if (to_standard_output && isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr,
+                     "iskal2png: a PNG is not written to a terminal; redirect standard output\n");
         return EXIT_NOT_WRITTEN;
     }
+    const bool from_standard_input = std::strcmp(request.data_name, "-") == 0;
+    const char* data_shown = from_standard_input ? "standard input" : request.data_name;
     ImageFile* file = nullptr;
     errno = 0;
-    switch (image_file_open(request.data_name, &file)) {
+    const ImageFileStatus opened =
+        from_standard_input
+            ? image_file_open_descriptor(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), &file)
+            : image_file_open(request.data_name, &file);
+    switch (opened) {
         case IMAGE_FILE_OK:
             break;
         case IMAGE_FILE_BAD_MAGIC:
             complain("%s is not an image data file of iskal (it does not begin with 5C 01)",
-                     request.data_name, 0);
+                     data_shown, 0);
             return EXIT_NOT_WRITTEN;
         default:
-            complain("cannot read %s", request.data_name, errno);
+            complain("cannot read %s", data_shown, errno);
             return EXIT_NOT_WRITTEN;
     }
-    note_short_file(request.data_name, file);
     const int width = image_file_width(file);
     const int height = image_file_height(file);
     if (!request.screen) {
@@ -126,27 +127,34 @@ int convert(const Request& request) {
                 break;
             case PICTURE_NO_PIXELS:
                 std::fprintf(stderr, "iskal2png: %s holds an image of %d x %d pixels: no picture\n",
-                             request.data_name, width, height);
+                             data_shown, width, height);
                 image_file_close(file);
                 return EXIT_NOT_WRITTEN;
             case PICTURE_TOO_LARGE:
                 std::fprintf(stderr,
                              "iskal2png: %s holds an image of %d x %d pixels, more than %ld in "
                              "all\n",
-                             request.data_name, width, height, PICTURE_MAX_PIXELS);
+                             data_shown, width, height, PICTURE_MAX_PIXELS);
                 image_file_close(file);
                 return EXIT_NOT_WRITTEN;
         }
     }
+    note_short_file(data_shown, file);
 
     // The PNG's name is tried before the pixels are read.
     OutputOptions options;
     options.dash_is_standard_output = true;
+    options.input_fd = image_file_descriptor(file);
     PngFile png;
     errno = 0;
-    const PngFileStatus opened = png_file_open(request.png_name, options, &png);
-    if (opened != PNG_FILE_OK) {
-        complain_cannot_open(request.png_name, opened, png, errno);
+    const PngFileStatus png_opened = png_file_open(request.png_name, options, &png);
+    if (png_opened == PNG_FILE_IS_INPUT) {
+        complain("%s would replace the data file it is made from", request.png_name, 0);
+        image_file_close(file);
+        return EXIT_NOT_WRITTEN;
+    }
+    if (png_opened != PNG_FILE_OK) {
+        complain_cannot_open(request.png_name, png_opened, png, errno);
         image_file_close(file);
         return EXIT_NOT_WRITTEN;
     }

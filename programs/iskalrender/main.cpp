@@ -3,14 +3,18 @@
 //   iskalrender [OPTIONS] SCENE OUTPUT
 //
 // SCENE is a field file or a scene text, told apart by what it holds. An
-// OUTPUT that ends in .png (or --png) gets the PNG that iskal2png makes of
-// the image, --screen the PNG of the screen, and --aspect repeats either's
-// rows to the 4:3 shape it is seen at; any other OUTPUT gets the image
-// data file that the Draw command writes for the same field. "-" is
-// standard input or output. Ctrl-C, SIGTERM and a hangup stop the tracing:
-// a data file is written with what was traced, a PNG is not, and the
-// program ends by that signal. Exit status 0 when the picture was written,
-// 1 when it was not, 2 for a command line that is not understood.
+// OUTPUT that ends in .png gets the PNG that iskal2png makes of the image,
+// --screen the PNG of the screen, and --aspect repeats either's rows to
+// the 4:3 shape it is seen at; one that ends in .dat gets the image data
+// file that the Draw command writes for the same field; "-", a pipe or a
+// device gets what --png or --data say, the data file by default. Any
+// other name is refused. "-" is standard input or output. Ctrl-C,
+// SIGTERM, a hangup and SIGQUIT stop the tracing: a data file is written
+// with what was traced, a PNG is not, and the program ends by that
+// signal; one more such signal stops the writing too. Exit status 0 when
+// the picture was written, 1 when it was not, 2 for a command line that
+// is not understood.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,11 +43,13 @@ constexpr int EXIT_USAGE = 2;
 const char USAGE[] = "Usage: iskalrender [OPTIONS] SCENE OUTPUT\n";
 const char HELP[] =
     "Traces a field file or a scene text of iskal into OUTPUT: a PNG of the image\n"
-    "when OUTPUT ends in .png, the image data file of the Draw command otherwise.\n"
-    "\"-\" is standard input or standard output.\n"
+    "when OUTPUT ends in .png, the image data file of the Draw command when it\n"
+    "ends in .dat. \"-\" is standard input or standard output; standard output, a\n"
+    "pipe or a device gets the data file, or the PNG with --png.\n"
     "\n"
     "  -j N, --jobs=N  trace on N threads (default: one for every core)\n"
-    "  --png           write a PNG whatever OUTPUT is called\n"
+    "  --png           a PNG to standard output, a pipe or a device\n"
+    "  --data          the image data file there (the default)\n"
     "  --screen        the PNG of the screen as showiskal shows it\n"
     "  --aspect        the PNG's rows repeated to the 4:3 shape it is seen at\n"
     "  -q, --quiet     no progress bar and no warnings\n"
@@ -84,20 +90,27 @@ void complain_cannot_open(const std::string& output, const OutputFile& file) {
 // The scene's objects, at most a field of them, as R reads them into an
 // empty field, and unless quiet the warnings of what they hold in vain;
 // false when there is no scene to trace.
-bool load_scene(const std::string& name, bool quiet, std::vector<FieldObject>* objects) {
+// *input is left a descriptor of the file read (or -1), for the caller to
+// tell from the output and close.
+bool load_scene(const std::string& name, const std::string& output, bool quiet,
+                std::vector<FieldObject>* objects, int* input) {
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
     int error = 0;
-    switch (read_scene_bytes(name.c_str(), &bytes, &error)) {
+    switch (read_scene_bytes(name.c_str(), &bytes, &error, input)) {
         case SCENE_FILE_OK:
             break;
         case SCENE_FILE_TOO_LARGE:
-            complain(shown + " holds more than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
-                     " MiB: no scene");
+            complain(shown + " is larger than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
+                     " MiB, the most a scene's file may hold");
             return false;
         default:
             complain("cannot read " + shown, error);
             return false;
+    }
+    if (output_name_leads_to(output.c_str(), *input, true)) {
+        complain(output + " would replace the scene it is made from");
+        return false;
     }
     SceneContents scene = scene_from_bytes(bytes);
     switch (scene.status) {
@@ -162,28 +175,49 @@ bool picture_bytes(const RenderOptions& options, const std::vector<uint8_t>& ima
     return made && png_bytes(picture, bytes);
 }
 
+// What OUTPUT leads to, for the kind of picture it gets.
+OutputTarget output_target(const std::string& name) {
+    if (name == "-" || output_name_descriptor(name.c_str()) >= 0) return OUTPUT_TARGET_STREAM;
+    struct stat st {};
+    const bool other = stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    return other ? OUTPUT_TARGET_STREAM : OUTPUT_TARGET_FILE;
+}
+
 int render(const RenderOptions& options) {
     const bool to_standard = options.output == "-";
     const std::string output = to_standard ? "standard output" : options.output;
-    if (names_same_file(options.scene.c_str(), options.output.c_str())) {
-        complain(options.output + " would replace the scene it is made from");
-        return EXIT_NOT_WRITTEN;
-    }
     // Bytes that are no text would act on the terminal.
     if (to_standard && isatty(STDOUT_FILENO)) {
         complain("a picture is not written to a terminal; redirect standard output");
         return EXIT_NOT_WRITTEN;
     }
     std::vector<FieldObject> objects;
-    if (!load_scene(options.scene, options.quiet, &objects)) return EXIT_NOT_WRITTEN;
+    int input = -1;
+    const bool loaded = load_scene(options.scene, options.output, options.quiet, &objects, &input);
+    if (!loaded) {
+        if (input >= 0) close(input);
+        return EXIT_NOT_WRITTEN;
+    }
 
     // From here on a stop signal stops the frame, and the output's
     // temporary is never left behind.
     ending_signals_catch(SIGNAL_STOPS);
     OutputOptions output_options;
     output_options.dash_is_standard_output = true;
+    output_options.input_fd = input;
+    output_options.stops = &ending_signals_count();
     OutputFile file;
-    if (output_file_open(options.output.c_str(), output_options, &file) != OUTPUT_FILE_OK) {
+    const OutputFileStatus opened = output_file_open(options.output.c_str(), output_options, &file);
+    if (input >= 0) close(input);
+    // A stop while a pipe's reader was awaited.
+    if (opened != OUTPUT_FILE_OK && ending_signals_caught() != 0) {
+        end_by_signal(ending_signals_caught());
+    }
+    if (opened == OUTPUT_FILE_IS_INPUT) {
+        complain(options.output + " would replace the scene it is made from");
+        return EXIT_NOT_WRITTEN;
+    }
+    if (opened != OUTPUT_FILE_OK) {
         complain_cannot_open(output, file);
         return EXIT_NOT_WRITTEN;
     }
@@ -197,31 +231,37 @@ int render(const RenderOptions& options) {
                  ending_signals_stop(), image);
     if (show_progress) progress_stop(bar);
 
-    const int sig = ending_signals_caught();
+    // The signal that stopped the frame, if one did.
+    const int stopped_by = ending_signals_caught();
     int status = EXIT_WRITTEN;
-    // A stopped frame is no picture; a data file keeps what was traced.
-    if (sig == 0 || !options.png) {
+    bool stopped = stopped_by != 0;
+    // A stopped frame is no picture; a data file keeps what was traced, and
+    // only a further signal stops its writing. A PNG is written only when no
+    // signal came since the open: the commit looks once more.
+    if (!stopped || !options.png) {
+        if (!options.png) file.stops_seen = ending_signals_count().load();
         std::vector<uint8_t> bytes;
         if (!picture_bytes(options, image, &bytes)) {
             complain("cannot make the PNG of the picture");
             status = EXIT_NOT_WRITTEN;
-        } else if (!output_file_write(file, bytes.data(), bytes.size())) {
-            complain("cannot write " + output, file.error);
-            status = EXIT_NOT_WRITTEN;
-        } else if (options.png && ending_signals_caught() != 0) {
-            // A stop that came while the PNG was made: it is not written
-            // either, and the old file stays.
-        } else if (output_file_commit(file) != OUTPUT_FILE_OK) {
-            complain("cannot write " + output, file.error);
-            status = EXIT_NOT_WRITTEN;
+        } else if (!output_file_write(file, bytes.data(), bytes.size()) ||
+                   output_file_commit(file) != OUTPUT_FILE_OK) {
+            if (file.error == EINTR && ending_signals_caught() != 0) {
+                stopped = true;  // the old file stays
+            } else {
+                complain("cannot write " + output, file.error);
+                status = EXIT_NOT_WRITTEN;
+            }
         }
     }
     // An uncommitted copy goes with the close; the old file stays.
-    if (output_file_close(file) != OUTPUT_FILE_OK && status == EXIT_WRITTEN) {
+    if (output_file_close(file) != OUTPUT_FILE_OK && status == EXIT_WRITTEN && !stopped) {
         complain("cannot write " + output, file.error);
         status = EXIT_NOT_WRITTEN;
     }
-    if (ending_signals_caught() != 0) end_by_signal(ending_signals_caught());
+    // A signal that came only once the picture was the file's finds the
+    // work done.
+    if (stopped) end_by_signal(ending_signals_caught());
     return status;
 }
 
@@ -245,5 +285,14 @@ int main(int argc, char** argv) {
         case RENDER_OPTIONS_OK:
             break;
     }
-    return render(parsed.options);
+    RenderOptions options = parsed.options;
+    const OutputKindChoice kind = choose_output_kind(
+        options.output, options.png_given, options.data_given, output_target(options.output));
+    if (!kind.ok) {
+        complain(kind.message);
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    options.png = kind.png;
+    return render(options);
 }

@@ -6,10 +6,11 @@
 
 namespace {
 
-enum { OPTION_JOBS, OPTION_PNG, OPTION_SCREEN, OPTION_ASPECT, OPTION_QUIET };
+enum { OPTION_JOBS, OPTION_PNG, OPTION_DATA, OPTION_SCREEN, OPTION_ASPECT, OPTION_QUIET };
 const std::vector<CommandLineOption> OPTIONS = {
     {.id = OPTION_JOBS, .name = "jobs", .letter = 'j', .takes_value = true},
     {.id = OPTION_PNG, .name = "png"},
+    {.id = OPTION_DATA, .name = "data"},
     {.id = OPTION_SCREEN, .name = "screen"},
     {.id = OPTION_ASPECT, .name = "aspect"},
     {.id = OPTION_QUIET, .name = "quiet", .letter = 'q'},
@@ -37,13 +38,50 @@ bool read_jobs(const std::string& word, int* jobs) {
 
 }  // namespace
 
-bool names_png(const std::string& name) {
-    if (name.size() < 4) return false;
+namespace {
+
+// Whether name ends in the four characters of ending, in any case; a name
+// of the ending alone (".png") is no file named so.
+bool ends_in(const std::string& name, const char* ending) {
+    if (name.size() < 5) return false;
     std::string end = name.substr(name.size() - 4);
     for (char& c : end) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return end == ".png";
+    return end == ending && name[name.size() - 5] != '/';
+}
+
+}  // namespace
+
+bool names_png(const std::string& name) { return ends_in(name, ".png"); }
+
+bool names_dat(const std::string& name) { return ends_in(name, ".dat"); }
+
+OutputKindChoice choose_output_kind(const std::string& name, bool png_given, bool data_given,
+                                    OutputTarget target) {
+    OutputKindChoice choice;
+    const auto refuse = [&](const std::string& message) {
+        choice.ok = false;
+        choice.message = message;
+        return choice;
+    };
+    if (png_given && data_given) return refuse("--png and --data ask for two kinds of picture");
+    if (names_png(name)) {
+        if (data_given) return refuse("--data writes an image data file: name the OUTPUT NAME.dat");
+        choice.png = true;
+        return choice;
+    }
+    if (names_dat(name)) {
+        if (png_given) return refuse("--png writes a PNG: name the OUTPUT NAME.png");
+        return choice;
+    }
+    if (target == OUTPUT_TARGET_STREAM) {
+        choice.png = png_given;
+        return choice;
+    }
+    return refuse(name +
+                  " is no picture's name: name the OUTPUT NAME.png for a PNG or NAME.dat for "
+                  "the image data file");
 }
 
 ParsedOptions parse_render_options(const std::vector<std::string>& args) {
@@ -61,6 +99,10 @@ ParsedOptions parse_render_options(const std::vector<std::string>& args) {
                 break;
             case OPTION_PNG:
                 o.png = true;
+                o.png_given = true;
+                break;
+            case OPTION_DATA:
+                o.data_given = true;
                 break;
             case OPTION_SCREEN:
                 o.screen = true;

@@ -7,13 +7,15 @@
 inline constexpr int MOST_JOBS = 1024;  // threads that -j may ask for
 
 struct RenderOptions {
-    std::string scene;    // a field file or a scene text; "-" for standard input
-    std::string output;   // "-" for standard output
-    int jobs = 0;         // threads to trace on; 0: one for every core
-    bool png = false;     // a PNG, because of --png or an OUTPUT that ends in .png
-    bool screen = false;  // the PNG of the screen, not of the image
-    bool aspect = false;  // the PNG's rows repeated to the 4:3 shape it is seen at
-    bool quiet = false;   // no progress bar and no warnings
+    std::string scene;        // a field file or a scene text; "-" for standard input
+    std::string output;       // "-" for standard output
+    int jobs = 0;             // threads to trace on; 0: one for every core
+    bool png = false;         // a PNG, because of --png or an OUTPUT that ends in .png
+    bool png_given = false;   // --png
+    bool data_given = false;  // --data
+    bool screen = false;      // the PNG of the screen, not of the image
+    bool aspect = false;      // the PNG's rows repeated to the 4:3 shape it is seen at
+    bool quiet = false;       // no progress bar and no warnings
 };
 
 enum RenderOptionsStatus {
@@ -34,3 +36,26 @@ ParsedOptions parse_render_options(const std::vector<std::string>& args);
 
 // Whether name ends in ".png", in any case.
 bool names_png(const std::string& name);
+
+// Whether name ends in ".dat", in any case.
+bool names_dat(const std::string& name);
+
+// What an OUTPUT name leads to, as far as the kind of picture written
+// there depends on it.
+enum OutputTarget {
+    OUTPUT_TARGET_FILE,    // a regular file, or a new name
+    OUTPUT_TARGET_STREAM,  // "-", a descriptor of the caller's, a pipe or a device
+};
+
+struct OutputKindChoice {
+    bool ok = true;
+    bool png = false;     // ok: a PNG; else the image data file
+    std::string message;  // not ok: why the name is refused
+};
+
+// The kind of picture that an OUTPUT gets: a PNG for NAME.png, the image
+// data file for NAME.dat, and for a stream what --png or --data say (the
+// data file by default). Any other file's name is refused, so that no
+// field file, scene text or other file is replaced by a picture.
+OutputKindChoice choose_output_kind(const std::string& name, bool png_given, bool data_given,
+                                    OutputTarget target);

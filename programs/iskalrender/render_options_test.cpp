@@ -91,4 +91,52 @@ TEST(RenderOptions, CommandLinesRefused) {
     EXPECT_EQ(parse_render_options({"--version", "x"}).status, RENDER_OPTIONS_VERSION);
 }
 
+// The kind of picture an OUTPUT gets, by its name, what it leads to and
+// --png or --data; any other name is refused with both forms named.
+TEST(RenderOptions, TheOutputKindByItsName) {
+    const std::string neither =
+        " is no picture's name: name the OUTPUT NAME.png for a PNG or NAME.dat for the image "
+        "data file";
+    const struct {
+        std::string name;
+        bool png_given, data_given;
+        OutputTarget target;
+        bool ok, png;
+        std::string message;
+    } cases[] = {
+        // By the ending, in any case, whatever the name leads to.
+        {"a.png", false, false, OUTPUT_TARGET_FILE, true, true, ""},
+        {"dir/A.PNG", false, false, OUTPUT_TARGET_FILE, true, true, ""},
+        {"a.dat", false, false, OUTPUT_TARGET_FILE, true, false, ""},
+        {"a.Dat", false, false, OUTPUT_TARGET_STREAM, true, false, ""},
+        {"a.png", true, false, OUTPUT_TARGET_FILE, true, true, ""},
+        {"a.dat", false, true, OUTPUT_TARGET_FILE, true, false, ""},
+        // A stream: the data file unless --png.
+        {"-", false, false, OUTPUT_TARGET_STREAM, true, false, ""},
+        {"-", true, false, OUTPUT_TARGET_STREAM, true, true, ""},
+        {"-", false, true, OUTPUT_TARGET_STREAM, true, false, ""},
+        {"/proc/self/fd/1", true, false, OUTPUT_TARGET_STREAM, true, true, ""},
+        // Refused: any other file's name, and a contradiction.
+        {"scene.fld", false, false, OUTPUT_TARGET_FILE, false, false, "scene.fld" + neither},
+        {"out.jpg", true, false, OUTPUT_TARGET_FILE, false, false, "out.jpg" + neither},
+        {"scene.txt", false, true, OUTPUT_TARGET_FILE, false, false, "scene.txt" + neither},
+        {"png", false, false, OUTPUT_TARGET_FILE, false, false, "png" + neither},
+        {"dir/.png", false, false, OUTPUT_TARGET_FILE, false, false, "dir/.png" + neither},
+        {"a.dat", true, false, OUTPUT_TARGET_FILE, false, false,
+         "--png writes a PNG: name the OUTPUT NAME.png"},
+        {"a.png", false, true, OUTPUT_TARGET_STREAM, false, false,
+         "--data writes an image data file: name the OUTPUT NAME.dat"},
+        {"-", true, true, OUTPUT_TARGET_STREAM, false, false,
+         "--png and --data ask for two kinds of picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + (c.png_given ? " --png" : "") + (c.data_given ? " --data" : ""));
+        const OutputKindChoice choice =
+            choose_output_kind(c.name, c.png_given, c.data_given, c.target);
+        EXPECT_EQ(choice.ok, c.ok);
+        EXPECT_EQ(choice.png, c.png);
+        EXPECT_EQ(choice.message, c.message);
+    }
+}
+
 }  // namespace

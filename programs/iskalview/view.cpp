@@ -319,8 +319,8 @@ SceneRead read_scene(const std::string& path) {
         case SCENE_FILE_OK:
             break;
         case SCENE_FILE_TOO_LARGE:
-            read.fault = path + ": holds more than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
-                         " MiB: no scene";
+            read.fault = path + " is larger than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
+                         " MiB, the most a scene's file may hold";
             return read;
         default:
             read.fault = path + ": cannot read: " + std::strerror(error);

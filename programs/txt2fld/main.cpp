@@ -8,8 +8,8 @@
 // so is what the scene holds in vain (scene_check/scene_warnings.h), as a
 // warning that -q silences and that changes nothing else.
 // Exit status 0 when the field file was written, 1 when it was not, 2 for
-// a command line that is not understood; SIGINT, SIGTERM and SIGHUP end it
-// by that signal, with no temporary file left.
+// a command line that is not understood; SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT end it by that signal, with no temporary file left.
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +20,7 @@
 
 #include "cli/command_line.h"
 #include "cli/ending_signals.h"
+#include "files/output_file.h"
 #include "scene_check/scene_warnings.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
@@ -53,33 +54,9 @@ std::string hex_byte(unsigned char byte) {
     return text;
 }
 
-int convert(const char* text_name, const char* field_name, bool quiet) {
-    const bool from_standard = std::strcmp(text_name, "-") == 0;
-    const bool to_standard = std::strcmp(field_name, "-") == 0;
-    const std::string text_file = from_standard ? "standard input" : text_name;
-    if (names_same_file(text_name, field_name)) {
-        complain(std::string(field_name) + " would replace the text it is made from", 0);
-        return EXIT_NOT_WRITTEN;
-    }
-    // Bytes that are no text would act on the terminal.
-    if (to_standard && isatty(STDOUT_FILENO)) {
-        complain("a field file is not written to a terminal; redirect standard output", 0);
-        return EXIT_NOT_WRITTEN;
-    }
-    std::string bytes;
-    int error = 0;
-    switch (read_scene_bytes(text_name, &bytes, &error)) {
-        case SCENE_FILE_OK:
-            break;
-        case SCENE_FILE_TOO_LARGE:
-            complain(text_file + " holds more than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
-                         " MiB: no scene text",
-                     0);
-            return EXIT_NOT_WRITTEN;
-        default:
-            complain("cannot read " + text_file, error);
-            return EXIT_NOT_WRITTEN;
-    }
+// The field file of the text's bytes, written to output and committed.
+int write_field(const std::string& text_file, const char* shown_name, const std::string& bytes,
+                bool quiet, OutputFile& output) {
     const std::size_t binary = first_binary_byte(bytes);
     if (binary < bytes.size()) {
         complain(text_file + " is no scene text: it holds the byte " +
@@ -91,15 +68,14 @@ int convert(const char* text_name, const char* field_name, bool quiet) {
 
     const SceneText scene = parse_scene_text(bytes);
     if (scene.status != SCENE_TEXT_OK) {
-        std::fprintf(stderr, "txt2fld: %s:%d:%d: %s\n", from_standard ? "<stdin>" : text_name,
-                     scene.line, scene.column, scene.message.c_str());
+        std::fprintf(stderr, "txt2fld: %s:%d:%d: %s\n", shown_name, scene.line, scene.column,
+                     scene.message.c_str());
         return EXIT_NOT_WRITTEN;
     }
     if (!quiet) {
-        const std::string shown = from_standard ? "<stdin>" : text_name;
         for (const SceneWarning& warning :
              scene_warnings(scene.objects.data(), scene.objects.size(), scene.places)) {
-            complain(scene_warning_line(warning, shown, scene.places), 0);
+            complain(scene_warning_line(warning, shown_name, scene.places), 0);
         }
     }
     if (!quiet && scene.objects.size() > static_cast<std::size_t>(FIELD_CAPACITY)) {
@@ -109,12 +85,70 @@ int convert(const char* text_name, const char* field_name, bool quiet) {
                      text_file.c_str(), scene.objects.size(), FIELD_CAPACITY);
     }
     const std::vector<uint8_t> field = field_file_bytes(scene.objects);
-    if (write_whole_output(field_name, field.data(), field.size(), &error) != OUTPUT_FILE_OK) {
-        complain("cannot write " + std::string(to_standard ? "standard output" : field_name),
-                 error);
+    output_file_write(output, field.data(), field.size());
+    return output_file_commit(output) == OUTPUT_FILE_OK ? EXIT_WRITTEN : EXIT_NOT_WRITTEN;
+}
+
+int convert(const char* text_name, const char* field_name, bool quiet) {
+    const bool from_standard = std::strcmp(text_name, "-") == 0;
+    const bool to_standard = std::strcmp(field_name, "-") == 0;
+    const std::string text_file = from_standard ? "standard input" : text_name;
+    const std::string written = to_standard ? "standard output" : field_name;
+    // Bytes that are no text would act on the terminal.
+    if (to_standard && isatty(STDOUT_FILENO)) {
+        complain("a field file is not written to a terminal; redirect standard output", 0);
         return EXIT_NOT_WRITTEN;
     }
-    return EXIT_WRITTEN;
+    int error = 0;
+    const int input = scene_file_open(text_name, &error);
+    if (input < 0) {
+        complain("cannot read " + text_file, error);
+        return EXIT_NOT_WRITTEN;
+    }
+    // The output is opened before the text is read, and told from it; it
+    // takes its name only once the whole field file is written.
+    OutputOptions options;
+    options.dash_is_standard_output = true;
+    options.input_fd = input;
+    OutputFile output;
+    switch (output_file_open(field_name, options, &output)) {
+        case OUTPUT_FILE_OK:
+            break;
+        case OUTPUT_FILE_IS_INPUT:
+            complain(std::string(field_name) + " would replace the text it is made from", 0);
+            close(input);
+            return EXIT_NOT_WRITTEN;
+        default:
+            complain("cannot write " + written, output.error);
+            close(input);
+            return EXIT_NOT_WRITTEN;
+    }
+    std::string bytes;
+    int status = EXIT_NOT_WRITTEN;
+    switch (scene_file_read(input, &bytes, &error)) {
+        case SCENE_FILE_OK:
+            status = write_field(text_file, from_standard ? "<stdin>" : text_name, bytes, quiet,
+                                 output);
+            if (status != EXIT_WRITTEN && output.error != 0) {
+                complain("cannot write " + written, output.error);
+            }
+            break;
+        case SCENE_FILE_TOO_LARGE:
+            complain(text_file + " is larger than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
+                         " MiB, the most a scene's file may hold",
+                     0);
+            break;
+        default:
+            complain("cannot read " + text_file, error);
+            break;
+    }
+    // An output not committed is removed; the old file stays.
+    if (output_file_close(output) != OUTPUT_FILE_OK && status == EXIT_WRITTEN) {
+        complain("cannot write " + written, output.error);
+        status = EXIT_NOT_WRITTEN;
+    }
+    close(input);
+    return status;
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <string>
@@ -15,7 +19,15 @@
 
 namespace {
 
-const int ENDING[] = {SIGINT, SIGTERM, SIGHUP};
+const int ENDING[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// SIGQUIT's default leaves a core file; none is wanted of a test.
+void no_core_file() {
+    struct rlimit none {
+        0, 0
+    };
+    setrlimit(RLIMIT_CORE, &none);
+}
 
 // A new copy of dir/old begun, its temporary beside it; false when it
 // could not be.
@@ -32,6 +44,7 @@ TEST(EndingSignals, EndNow) {
         TempDir dir;
         write_text(dir.file("old"), "old");
         const ChildRun r = in_child_without_terminal([&] {
+            no_core_file();
             ending_signals_catch(SIGNAL_ENDS_NOW);
             OutputFile file;
             if (!begin_copy(dir, &file) || names_in(dir.path()).size() != 2) return 1;
@@ -52,12 +65,14 @@ TEST(EndingSignals, StopAndEndLater) {
         TempDir dir;
         write_text(dir.file("old"), "old");
         const ChildRun r = in_child_without_terminal([&] {
+            no_core_file();
             ending_signals_catch(SIGNAL_STOPS);
             if (ending_signals_stop().load() || ending_signals_caught() != 0) return 1;
             raise(sig);
             // A second signal neither ends the program nor takes the first's place.
             raise(sig == SIGTERM ? SIGINT : SIGTERM);
             if (!ending_signals_stop().load() || ending_signals_caught() != sig) return 2;
+            if (ending_signals_count().load() != 2) return 4;
             OutputFile file;
             if (!begin_copy(dir, &file)) return 3;
             end_by_signal(ending_signals_caught());
@@ -89,6 +104,7 @@ TEST(EndingSignals, EndByASignalBlockedOrCaught) {
     for (int sig : ENDING) {
         SCOPED_TRACE(strsignal(sig));
         const ChildRun r = in_child_without_terminal([&]() -> int {
+            no_core_file();
             ending_signals_catch(SIGNAL_STOPS);
             sigset_t set;
             sigemptyset(&set);
@@ -97,6 +113,50 @@ TEST(EndingSignals, EndByASignalBlockedOrCaught) {
             end_by_signal(sig);
         });
         EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == sig) << r.status;
+    }
+}
+
+// A signal once the output is committed finds the work done: the program
+// goes on to its end, and the new file stays.
+TEST(EndingSignals, ASignalAfterTheCommitFindsTheWorkDone) {
+    for (int sig : ENDING) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir dir;
+        write_text(dir.file("old"), "old");
+        const ChildRun r = in_child_without_terminal([&] {
+            no_core_file();
+            ending_signals_catch(SIGNAL_ENDS_NOW);
+            OutputFile file;
+            if (!begin_copy(dir, &file) || output_file_commit(file) != OUTPUT_FILE_OK) return 1;
+            raise(sig);
+            return output_file_close(file) == OUTPUT_FILE_OK ? 0 : 2;
+        });
+        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+        EXPECT_EQ(read_text(dir.file("old")), "new");
+    }
+}
+
+// A size limit kills no program: the write fails with EFBIG.
+TEST(EndingSignals, ASizeLimitFailsTheWrite) {
+    for (SignalEnding how : {SIGNAL_ENDS_NOW, SIGNAL_STOPS}) {
+        TempDir dir;
+        const ChildRun r = in_child_without_terminal([&] {
+            ending_signals_catch(how);
+            struct rlimit limit {
+                4, 4
+            };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            OutputFile file;
+            if (output_file_open(dir.file("new").c_str(), OutputOptions{}, &file) !=
+                OUTPUT_FILE_OK) {
+                return 1;
+            }
+            const bool written = output_file_write(file, "more than four", 14);
+            output_file_close(file);
+            return !written && file.error == EFBIG ? 0 : 2;
+        });
+        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+        EXPECT_TRUE(names_in(dir.path()).empty());
     }
 }
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "testing/byte_file.h"
 #include "testing/temp_dir.h"
@@ -274,6 +276,196 @@ TEST(OutputFile, TemporariesAreRemovedForASignal) {
     output_file_close(kept);
     output_file_close(made);
     EXPECT_EQ(read_text(dir.file("kept")), "old");
+}
+
+// A name of one of the program's own descriptors is written through it, at
+// its position: what the caller wrote before and after stays, and the file
+// is never renamed over, opened with ">" (at its position) or ">>".
+TEST(OutputFile, ADescriptorNameIsWrittenThroughTheDescriptor) {
+    struct Row {
+        const char* what;
+        int flags;
+        bool through_link;
+    };
+    const Row rows[] = {
+        {"> at its position", O_WRONLY | O_TRUNC, false},
+        {">> appending", O_WRONLY | O_APPEND, false},
+        {"a link in the folder to it", O_WRONLY | O_TRUNC, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const std::string log = dir.file("log");
+        write_text(log, "old\n");
+        const ino_t inode = stat_of(log).st_ino;
+        const int fd = open(log.c_str(), row.flags | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "header\n", 7), 7);
+        std::string name = "/proc/self/fd/" + std::to_string(fd);
+        if (row.through_link) {
+            fs::create_symlink(name, dir.file("out"));
+            name = dir.file("out");
+        }
+        OutputFile file;
+        ASSERT_EQ(output_file_open(name.c_str(), {}, &file), OUTPUT_FILE_OK);
+        EXPECT_EQ(file.kind, OUTPUT_DESCRIPTOR);
+        EXPECT_TRUE(output_file_write(file, "text\n", 5));
+        EXPECT_EQ(output_file_commit(file), OUTPUT_FILE_OK);
+        EXPECT_EQ(output_file_close(file), OUTPUT_FILE_OK);
+        ASSERT_EQ(write(fd, "footer\n", 7), 7);
+        close(fd);
+        const bool appended = (row.flags & O_APPEND) != 0;
+        EXPECT_EQ(read_text(log), std::string(appended ? "old\n" : "") + "header\ntext\nfooter\n");
+        EXPECT_EQ(stat_of(log).st_ino, inode);
+        EXPECT_EQ(temporaries_in(dir.path()), 0);
+    }
+}
+
+TEST(OutputFile, ADescriptorThatTakesNoWriteIsRefused) {
+    TempDir dir;
+    write_text(dir.file("in"), "input");
+    const int reading = open(dir.file("in").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reading, 0);
+    const int closed = dup(reading);
+    close(closed);
+    const std::string read_only = "/proc/self/fd/" + std::to_string(reading);
+    const std::string not_open = "/proc/self/fd/" + std::to_string(closed);
+    EXPECT_EQ(write_whole(read_only, "x"), OUTPUT_FILE_CANNOT_OPEN);
+    EXPECT_EQ(write_whole(not_open, "x"), OUTPUT_FILE_CANNOT_OPEN);
+    OutputOptions regular;
+    regular.regular_only = true;
+    const int writing = open(dir.file("in").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    EXPECT_EQ(write_whole("/proc/self/fd/" + std::to_string(writing), "x", regular),
+              OUTPUT_FILE_NOT_REGULAR);
+    close(writing);
+    close(reading);
+    EXPECT_EQ(read_text(dir.file("in")), "input");
+    EXPECT_EQ(names_in(dir.path()), "in ");
+}
+
+// The output knows the regular file it writes or would replace, as the
+// file it is, whatever name led to it.
+TEST(OutputFile, TheOutputKnowsTheFileItWrites) {
+    TempDir dir;
+    write_text(dir.file("in"), "input");
+    write_text(dir.file("other"), "other");
+    fs::create_symlink("in", dir.file("link"));
+    const int input = open(dir.file("in").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(input, 0);
+    struct Row {
+        std::string name;
+        bool writes_input;
+    };
+    const Row rows[] = {
+        {dir.file("in"), true},
+        {dir.file("link"), true},
+        {"/proc/self/fd/" + std::to_string(input), true},
+        {dir.file("other"), false},
+        {dir.file("new"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OutputFile file;
+        ASSERT_EQ(output_file_open(row.name.c_str(), {}, &file), OUTPUT_FILE_OK);
+        EXPECT_EQ(output_file_writes_to(file, input), row.writes_input);
+        output_file_close(file);
+    }
+    EXPECT_EQ(output_name_descriptor(("/proc/self/fd/" + std::to_string(input)).c_str()), input);
+    EXPECT_EQ(output_name_descriptor(dir.file("in").c_str()), -1);
+    close(input);
+    EXPECT_EQ(read_text(dir.file("in")), "input");
+    EXPECT_EQ(names_in(dir.path()), "in link other ");
+}
+
+// In place, a new copy that fails (a size limit), is given up or is ended
+// by a signal gives the old bytes back. Root may write anywhere, so the child becomes another
+// user first.
+TEST(OutputFile, InPlaceTheOldBytesComeBackOnAFailure) {
+    TempDir dir;
+    const std::string folder = dir.file("closed");
+    fs::create_directory(folder);
+    const std::string name = folder + "/open";
+    const std::string old(204, 'o');
+    write_text(name, old);
+    chmod(name.c_str(), 0666);
+    chmod(dir.path().c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {
+            1024, 1024
+        };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        OutputOptions in_place;
+        in_place.in_place_allowed = true;
+        OutputFile file;
+        if (output_file_open(name.c_str(), in_place, &file) != OUTPUT_FILE_OK) _exit(3);
+        if (file.kind != OUTPUT_IN_PLACE) _exit(4);
+        const std::string big(2000, 'n');
+        if (output_file_write(file, big.data(), big.size())) _exit(5);
+        if (output_file_commit(file) != OUTPUT_FILE_WRITE_FAILED) _exit(6);
+        output_file_close(file);
+        // Given up before the commit.
+        if (output_file_open(name.c_str(), in_place, &file) != OUTPUT_FILE_OK) _exit(7);
+        output_file_write(file, "half", 4);
+        if (output_file_close(file) != OUTPUT_FILE_OK) _exit(8);
+        // Ended by a signal on the way: its handler gives the bytes back.
+        if (output_file_open(name.c_str(), in_place, &file) != OUTPUT_FILE_OK) _exit(9);
+        output_file_write(file, "half", 4);
+        output_file_remove_temporaries();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_text(name), old);
+}
+
+// A stop ends a write that waits on a full pipe, and one before the commit
+// keeps the old file; one after it finds the file written.
+TEST(OutputFile, AStopEndsTheWriteAndComesBeforeTheCommit) {
+    TempDir dir;
+    std::atomic<unsigned> stops{0};
+    OutputOptions watched;
+    watched.stops = &stops;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string link = dir.file("pipe");
+    fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), link);
+    OutputFile file;
+    ASSERT_EQ(output_file_open(link.c_str(), watched, &file), OUTPUT_FILE_OK);
+    std::thread stopper([&] {
+        usleep(200000);
+        ++stops;
+    });
+    const std::vector<char> more_than_a_pipe(4 << 20, 'x');
+    EXPECT_FALSE(output_file_write(file, more_than_a_pipe.data(), more_than_a_pipe.size()));
+    stopper.join();
+    EXPECT_EQ(file.error, EINTR);
+    output_file_close(file);
+    close(ends[0]);
+    close(ends[1]);
+
+    const std::string name = dir.file("kept");
+    write_text(name, "the old copy");
+    ASSERT_EQ(output_file_open(name.c_str(), watched, &file), OUTPUT_FILE_OK);
+    EXPECT_TRUE(output_file_write(file, "new", 3));
+    ++stops;
+    EXPECT_EQ(output_file_commit(file), OUTPUT_FILE_WRITE_FAILED);
+    output_file_close(file);
+    EXPECT_EQ(read_text(name), "the old copy");
+    EXPECT_EQ(names_in(dir.path()), "kept pipe ");
+
+    ASSERT_EQ(output_file_open(name.c_str(), watched, &file), OUTPUT_FILE_OK);
+    EXPECT_TRUE(output_file_write(file, "new", 3));
+    EXPECT_EQ(output_file_commit(file), OUTPUT_FILE_OK);
+    EXPECT_TRUE(output_file_any_committed());
+    output_file_close(file);
+    EXPECT_EQ(read_text(name), "new");
 }
 
 }  // namespace

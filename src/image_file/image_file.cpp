@@ -1,6 +1,7 @@
 #include "image_file/image_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,49 @@ namespace {
 constexpr std::size_t READ_BUFFER_SIZE = 64 * 1024;
 
 std::atomic<bool> mapping_used{true};
+
+// The mapping of the file being written, for the handler of SIGBUS: another
+// program may cut the file short under it, and a store into a page past
+// the new end then faults. One writer maps a file at a time.
+std::atomic<uint8_t*> guarded_map{nullptr};
+std::atomic<std::size_t> guarded_length{0};
+std::atomic<bool> guarded_map_lost{false};
+struct sigaction bus_before {};
+
+// A fault in the guarded mapping puts memory of the process in its place,
+// so the drawing goes on and the close reports that the file did not get
+// its pixels. Any other fault goes to the handler that was there before:
+// it is put back, and the faulting store faults again.
+extern "C" void on_bus_error(int sig, siginfo_t* info, void*) {
+    uint8_t* map = guarded_map.load();
+    const std::size_t length = guarded_length.load();
+    const uint8_t* at = static_cast<const uint8_t*>(info->si_addr);
+    if (map != nullptr && at >= map && at < map + length &&
+        mmap(map, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+            MAP_FAILED) {
+        guarded_map_lost.store(true);
+        return;
+    }
+    sigaction(sig, &bus_before, nullptr);
+}
+
+void guard_mapping(uint8_t* map, std::size_t length) {
+    guarded_length.store(length);
+    guarded_map_lost.store(false);
+    struct sigaction sa {};
+    sa.sa_sigaction = on_bus_error;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGBUS, &sa, &bus_before);
+    guarded_map.store(map);
+}
+
+// Whether the mapping was lost to a file cut short.
+bool unguard_mapping() {
+    guarded_map.store(nullptr);
+    sigaction(SIGBUS, &bus_before, nullptr);
+    return guarded_map_lost.exchange(false);
+}
 
 }  // namespace
 
@@ -188,10 +232,13 @@ ImageFileStatus image_file_create(const char* name, int16_t width, int16_t heigh
     f->width = width;
     f->height = height;
     f->length = length;
-    if (mapping_used.load(std::memory_order_relaxed)) {
+    if (mapping_used.load(std::memory_order_relaxed) && guarded_map.load() == nullptr) {
         void* map = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE,
                          MAP_SHARED, f->fd, 0);
-        if (map != MAP_FAILED) f->map = static_cast<uint8_t*>(map);
+        if (map != MAP_FAILED) {
+            f->map = static_cast<uint8_t*>(map);
+            guard_mapping(f->map, static_cast<std::size_t>(length));
+        }
     }
     *file = f;
     return IMAGE_FILE_OK;
@@ -239,8 +286,14 @@ void image_file_put_pixel_bytes(std::vector<uint8_t>& bytes, int16_t x, int16_t 
 }
 
 ImageFileStatus image_file_open(const char* name, ImageFile** file) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return IMAGE_FILE_CANNOT_OPEN;
+    return image_file_open_descriptor(fd, file);
+}
+
+int image_file_descriptor(const ImageFile* file) { return file->fd; }
+
+ImageFileStatus image_file_open_descriptor(int fd, ImageFile** file) {
     // A directory opens for reading here, but holds no bytes to read.
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -278,9 +331,14 @@ ImageFileStatus image_file_close(ImageFile* file) {
         // The pixels stored through the mapping reach the disk, and a
         // failure to write them back shows, only with this flush.
         written = msync(file->map, static_cast<std::size_t>(file->length), MS_SYNC) == 0 && written;
+        written = !unguard_mapping() && written;
         munmap(file->map, static_cast<std::size_t>(file->length));
     }
     if (file->writing) {
+        // A file cut short by another program lost pixels, whether or not
+        // a store faulted for it.
+        struct stat st {};
+        written = fstat(file->fd, &st) == 0 && st.st_size == file->length && written;
         written = fsync(file->fd) == 0 && written;
         written = output_file_close(file->output) == OUTPUT_FILE_OK && written;
     } else if (file->fd >= 0) {  // a reader of a file, not of bytes in memory

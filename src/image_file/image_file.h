@@ -68,6 +68,12 @@ void image_file_put_pixel(ImageFile* file, int16_t x, int16_t y, Rgb colour);
 // of width and height are zero.
 // A directory cannot be opened. *file is set only on IMAGE_FILE_OK.
 ImageFileStatus image_file_open(const char* name, ImageFile** file);
+// The same over a descriptor open for reading (standard input), which is
+// the file's from then on and closed with it, also on a failure.
+ImageFileStatus image_file_open_descriptor(int fd, ImageFile** file);
+// A reader's descriptor, -1 for one over bytes in memory: for telling the
+// file from an output.
+int image_file_descriptor(const ImageFile* file);
 int16_t image_file_width(const ImageFile* file);
 int16_t image_file_height(const ImageFile* file);
 // The next three samples in file order, read ahead in large blocks.

@@ -362,6 +362,28 @@ TEST_F(ImageFileTest, ThePixelsThatFailAreReportedAtTheClose) {
     }
 }
 
+// Another program cuts the file short while pixels go into it: the pixels
+// past the new end cannot reach it, which the close reports, and nothing
+// faults. A writer after it maps its file as before.
+TEST_F(ImageFileTest, AFileCutShortWhileWrittenIsReportedAtTheClose) {
+    for (const off_t cut : {off_t{0}, off_t{IMAGE_HEADER_SIZE + 3 * 320 * 100}}) {
+        SCOPED_TRACE(cut);
+        ImageFile* file = nullptr;
+        ASSERT_EQ(image_file_create(path("cut.img").c_str(), 320, 175, &file), IMAGE_FILE_OK);
+        image_file_put_pixel(file, 0, 0, {1, 2, 3});
+        ASSERT_EQ(truncate(path("cut.img").c_str(), cut), 0);
+        for (int16_t y = 0; y < 175; ++y) image_file_put_pixel(file, 319, y, {4, 5, 6});
+        EXPECT_EQ(image_file_close(file), IMAGE_FILE_WRITE_FAILED);
+    }
+    ImageFile* file = nullptr;
+    ASSERT_EQ(image_file_create(path("next.img").c_str(), 320, 175, &file), IMAGE_FILE_OK);
+    image_file_put_pixel(file, 0, 0, {7, 8, 9});
+    EXPECT_EQ(image_file_close(file), IMAGE_FILE_OK);
+    const Bytes next = read_bytes(path("next.img"));
+    ASSERT_EQ(next.size(), 168256u);
+    EXPECT_EQ(next[256], 7);
+}
+
 // A file that may be written but not read is still written.
 TEST_F(ImageFileTest, WriteOnlyFileIsWritten) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";

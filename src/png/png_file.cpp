@@ -18,6 +18,8 @@ PngFileStatus png_file_open(const char* name, const OutputOptions& options, PngF
                                                         : PNG_FILE_CANNOT_OPEN;
         case OUTPUT_FILE_NOT_REGULAR:
             return PNG_FILE_CANNOT_OPEN;
+        case OUTPUT_FILE_IS_INPUT:
+            return PNG_FILE_IS_INPUT;
         case OUTPUT_FILE_WRITE_FAILED:
             break;
     }

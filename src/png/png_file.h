@@ -18,6 +18,7 @@ enum PngFileStatus {
     PNG_FILE_CANNOT_OPEN,    // the device or pipe of that name cannot be opened
     PNG_FILE_WRITE_FAILED,   // writing, closing or renaming failed (or a folder has the
                              // name); nothing was left
+    PNG_FILE_IS_INPUT,       // the name leads to the input (OutputOptions::input_fd)
 };
 
 // One PNG being written: opened before its picture is made, so that a name

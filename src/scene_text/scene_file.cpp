@@ -24,7 +24,49 @@ std::size_t first_binary_byte(std::string_view bytes) {
     return bytes.size();
 }
 
-bool is_scene_text(std::string_view bytes) { return first_binary_byte(bytes) == bytes.size(); }
+bool is_utf8_text(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        int more = 0;
+        unsigned least = 0;  // the least code point of that length: no overlong forms
+        unsigned code = lead;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            least = 0x80;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            least = 0x800;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            least = 0x10000;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (bytes.size() - i - 1 < static_cast<std::size_t>(more)) return false;
+        for (int k = 1; k <= more; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += 1 + static_cast<std::size_t>(more);
+    }
+    return true;
+}
+
+bool is_scene_text(std::string_view bytes) {
+    if (first_binary_byte(bytes) != bytes.size()) return false;
+    // Whole records that no text could be: R reads them as a field file.
+    const bool whole_records = !bytes.empty() && bytes.size() % FIELD_RECORD_SIZE == 0;
+    return !whole_records || is_utf8_text(bytes);
+}
 
 std::vector<FieldObject> records_from_bytes(std::string_view bytes, std::size_t* part_bytes) {
     std::vector<FieldObject> objects;
@@ -64,46 +106,58 @@ std::vector<uint8_t> field_file_bytes(const std::vector<FieldObject>& objects) {
     return bytes;
 }
 
-SceneFileStatus read_scene_bytes(const char* path, std::string* bytes, int* error) {
-    const bool standard = std::strcmp(path, "-") == 0;
-    const int fd = standard ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
+int scene_file_open(const char* path, int* error) {
+    const int fd = std::strcmp(path, "-") == 0 ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                               : open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         *error = errno;
-        return SCENE_FILE_CANNOT_READ;
+        return -1;
     }
     // A folder opens for reading, but is no file to read.
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        if (!standard) close(fd);
+        close(fd);
         *error = EISDIR;
-        return SCENE_FILE_CANNOT_READ;
+        return -1;
     }
+    return fd;
+}
+
+SceneFileStatus scene_file_read(int fd, std::string* bytes, int* error) {
     bytes->clear();
-    SceneFileStatus status = SCENE_FILE_OK;
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             *error = errno;
-            status = SCENE_FILE_CANNOT_READ;
-            break;
+            return SCENE_FILE_CANNOT_READ;
         }
-        if (n == 0) break;
+        if (n == 0) return SCENE_FILE_OK;
         if (bytes->size() + static_cast<std::size_t>(n) > SCENE_FILE_MOST_BYTES) {
-            status = SCENE_FILE_TOO_LARGE;
-            break;
+            return SCENE_FILE_TOO_LARGE;
         }
         bytes->append(buffer, static_cast<std::size_t>(n));
     }
-    if (!standard) close(fd);
+}
+
+SceneFileStatus read_scene_bytes(const char* path, std::string* bytes, int* error, int* kept_fd) {
+    const int fd = scene_file_open(path, error);
+    if (fd < 0) return SCENE_FILE_CANNOT_READ;
+    const SceneFileStatus status = scene_file_read(fd, bytes, error);
+    if (kept_fd != nullptr) {
+        *kept_fd = fd;
+    } else {
+        close(fd);
+    }
     return status;
 }
 
 OutputFileStatus write_whole_output(const char* name, const void* bytes, std::size_t length,
-                                    int* error) {
+                                    int* error, int input_fd) {
     OutputOptions options;
     options.dash_is_standard_output = true;
+    options.input_fd = input_fd;
     OutputFile file;
     OutputFileStatus status = output_file_open(name, options, &file);
     if (status != OUTPUT_FILE_OK) {
@@ -116,12 +170,4 @@ OutputFileStatus write_whole_output(const char* name, const void* bytes, std::si
     if (status == OUTPUT_FILE_OK) status = closed;
     *error = file.error;
     return status;
-}
-
-bool names_same_file(const char* a, const char* b) {
-    if (std::strcmp(a, "-") == 0 || std::strcmp(b, "-") == 0) return false;
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }

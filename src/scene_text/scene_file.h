@@ -4,8 +4,9 @@
 // A file that holds a control character other than the blanks and line
 // ends of a text (a byte 0 to 8, 14 to 31 or 127) is a field file: every
 // record of a sphere or a plane begins with such a byte, its kind's low
-// and high byte (01 00 or 02 00). Any other file, an empty one included,
-// is a scene text.
+// and high byte (01 00 or 02 00). So is a file of whole 68-byte records
+// that is no UTF-8 text, such as records of a kind R reads but no text
+// names (FF FF). Any other file, an empty one included, is a scene text.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +40,9 @@ enum SceneFileKind {
 // Whether bytes are a scene text rather than a field file (above).
 bool is_scene_text(std::string_view bytes);
 
+// Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool is_utf8_text(std::string_view bytes);
+
 // The position of the first byte that no text holds, for a message; the
 // size of bytes when there is none.
 std::size_t first_binary_byte(std::string_view bytes);
@@ -63,17 +67,25 @@ std::vector<FieldObject> records_from_bytes(std::string_view bytes, std::size_t*
 // The field file of the objects: their records one after another.
 std::vector<uint8_t> field_file_bytes(const std::vector<FieldObject>& objects);
 
+// Opens the file at path ("-": a copy of standard input's descriptor) for
+// scene_file_read; -1 with *error the errno when it cannot be, EISDIR for
+// a directory.
+int scene_file_open(const char* path, int* error);
+
+// Reads what is left of the file open on fd, as read_scene_bytes reads it.
+SceneFileStatus scene_file_read(int fd, std::string* bytes, int* error);
+
 // Reads the whole file at path ("-": standard input) into bytes: at most
 // SCENE_FILE_MOST_BYTES, SCENE_FILE_TOO_LARGE beyond them. On
-// SCENE_FILE_CANNOT_READ *error is the errno; a directory is EISDIR.
-SceneFileStatus read_scene_bytes(const char* path, std::string* bytes, int* error);
+// SCENE_FILE_CANNOT_READ *error is the errno; a directory is EISDIR. With
+// kept_fd, a descriptor of the file read stays open there (the caller
+// closes it), so that an output can be told from it (OutputOptions::input_fd).
+SceneFileStatus read_scene_bytes(const char* path, std::string* bytes, int* error,
+                                 int* kept_fd = nullptr);
 
 // Writes bytes as the whole of the file name ("-": standard output), as
 // files/output_file.h writes a file: an old copy is replaced only once
-// every byte is there. On a failure *error is the errno.
+// every byte is there, and a name that leads to the file open on input_fd
+// is refused (OUTPUT_FILE_IS_INPUT). On a failure *error is the errno.
 OutputFileStatus write_whole_output(const char* name, const void* bytes, std::size_t length,
-                                    int* error);
-
-// Whether the two names are one existing file: an output that would
-// replace its own input. "-" is no file's name here.
-bool names_same_file(const char* a, const char* b);
+                                    int* error, int input_fd = -1);

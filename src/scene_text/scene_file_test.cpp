@@ -29,21 +29,29 @@ TEST(SceneFile, TextsAndFieldFilesToldApart) {
         const char* what;
         std::string bytes;
         std::size_t binary_at;  // the size when it is a text
+        bool text;
     } cases[] = {
-        {"nothing", "", 0},
-        {"a scene text", "sphere center 0 0 0 radius 1\n", 29},
-        {"blanks and line ends of every kind", "\t\n\v\f\r ", 6},
-        {"a comment in UTF-8", "# 20 \xc3\x97 20\n", 11},
-        {"a field file", record_text(FLOOR), 0},  // kind 2: 02 00
-        {"a NUL", std::string("sphere\0", 7), 6},
-        {"an escape", "plane\x1b", 5},
-        {"a delete", "plane\x7f", 5},
-        {"a backspace", "plane\x08", 5},
+        {"nothing", "", 0, true},
+        {"a scene text", "sphere center 0 0 0 radius 1\n", 29, true},
+        {"blanks and line ends of every kind", "\t\n\v\f\r ", 6, true},
+        {"a comment in UTF-8", "# 20 \xc3\x97 20\n", 11, true},
+        {"a field file", record_text(FLOOR), 0, false},  // kind 2: 02 00
+        {"a NUL", std::string("sphere\0", 7), 6, false},
+        {"an escape", "plane\x1b", 5, false},
+        {"a delete", "plane\x7f", 5, false},
+        {"a backspace", "plane\x08", 5, false},
+        // Whole records of bytes that no text holds: a field file.
+        {"a record of FF bytes", std::string(68, '\xff'), 68, false},
+        {"two records of Latin-1", std::string(136, '\xe9'), 136, false},
+        {"an overlong slash in a record", "/" + std::string(65, 'a') + "\xc0\xaf", 68, false},
+        // Not whole records: a text, whatever its bytes (the reader finds the fault).
+        {"69 FF bytes", std::string(69, '\xff'), 69, true},
+        {"a record of UTF-8 text", "#" + std::string(65, 'a') + "\xc3\x97", 68, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(first_binary_byte(c.bytes), c.binary_at);
-        EXPECT_EQ(is_scene_text(c.bytes), c.binary_at == c.bytes.size());
+        EXPECT_EQ(is_scene_text(c.bytes), c.text);
     }
 }
 

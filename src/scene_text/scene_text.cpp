@@ -381,8 +381,19 @@ std::string raw_lines(const FieldObject& object) {
 }  // namespace
 
 SceneText parse_scene_text(std::string_view text) {
+    // A byte-order mark, as some editors begin a UTF-8 file with, is no
+    // part of the scene; columns are counted after it.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     SceneText result;
     Parser{result}.read(text);
+    // Lines that end in CR alone read as one line: said, as the likely cause.
+    if (result.status != SCENE_TEXT_OK && text.find('\r') != std::string_view::npos &&
+        text.find('\n') == std::string_view::npos) {
+        result.message += " (the lines end in CR alone, which ends no line: end them in LF)";
+    }
     return result;
 }
 

@@ -66,6 +66,7 @@ TEST(SceneText, TextsReadAsTheirObjects) {
         std::vector<FieldObject> objects;
     } cases[] = {
         {"the README's scene", FIRST_SCENE_TEXT, FIRST_SCENE},
+        {"a byte-order mark first", "\xEF\xBB\xBF" + std::string(FIRST_SCENE_TEXT), FIRST_SCENE},
         {"names in any order, zero colours given",
          "sphere luminance 480 470 420 radius 120 center 1700 1500 600 reflectivity 0 0 0\n",
          {FIRST_SCENE[2]}},

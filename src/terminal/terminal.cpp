@@ -119,8 +119,12 @@ void on_resize_signal(int) {
     errno = saved_errno;
 }
 
+std::atomic<void (*)()> ending_hook{nullptr};
+
 void on_fatal_signal(int sig) {
     int saved_errno = errno;
+    void (*hook)() = ending_hook.load();
+    if (hook != nullptr) hook();
     terminal_restore();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -176,6 +180,8 @@ int terminal_fd() {
     install_handlers();
     return tty;
 }
+
+void terminal_set_ending_hook(void (*hook)()) { ending_hook.store(hook); }
 
 bool terminal_is_standard_input() {
     static int answer = -1;  // -1: not looked at yet

@@ -40,6 +40,12 @@ void terminal_reapply_modes();
 // registered before; an empty string registers nothing.
 void terminal_set_restore_bytes(const char* bytes, std::size_t length);
 
+// A function that the handler of a signal ending the program calls first,
+// before the terminal is given back: the removal of the program's
+// temporary files, which this layer knows nothing of. It must be
+// async-signal-safe; nullptr for none.
+void terminal_set_ending_hook(void (*hook)());
+
 // Writes the registered restore bytes and puts back the saved modes.
 // Async-signal-safe; harmless when nothing was changed. Frames are no
 // longer allowed afterwards.

@@ -120,6 +120,23 @@ TEST(Fld2txt, FailuresWriteNothing) {
     }
 }
 
+// A file that iskalrender reads as a scene text is refused, with the way
+// to its field file; whole records that no text could be are printed.
+TEST(Fld2txt, ASceneTextIsRefused) {
+    TempDir dir;
+    const std::string text = std::string(SCENES_DIR) + "/shadow.txt";
+    Outcome r = run({text});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "fld2txt: " + text +
+                         " is a scene text, not a field file (txt2fld makes a field file of it)\n");
+    write_text(dir.file("unknown.fld"), std::string(68, '\xff'));
+    r = run({dir.file("unknown.fld")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("raw ", 0), 0u) << r.out;
+}
+
 TEST(Fld2txt, CommandLinesItDoesNotTake) {
     const struct {
         std::vector<std::string> args;

@@ -208,6 +208,38 @@ TEST(Iskal2png, AShortFileShowsItsMissingPixelsBlack) {
     EXPECT_EQ(p.at(0, 0), "000000");
 }
 
+// A file it refuses gets no note of black pixels, though it is short.
+TEST(Iskal2png, AShortFileItRefusesHasNoNoteOfBlackPixels) {
+    TempDir dir;
+    const std::string name = dir.file("huge.dat");
+    write_bytes(name, image_file_bytes(5000, 5000, {}));
+    const Outcome r = run({name, dir.file("huge.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "iskal2png: " + name +
+                         " holds an image of 5000 x 5000 pixels, more than 16777216 in all\n");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"huge.dat"});
+}
+
+// "-" as the data file is standard input; "-" as the PNG is refused on a
+// terminal, as the other programs refuse it.
+TEST(Iskal2png, StandardInputIsReadAndATerminalRefused) {
+    TempDir dir;
+    const std::string data = traced_image(dir);
+    const std::string png = dir.file("from-stdin.png");
+    EXPECT_EQ(run_program(ISKAL2PNG, {"-", png}, data).status, 0);
+    EXPECT_EQ(run_program(ISKAL2PNG, {data, dir.file("from-file.png")}).status, 0);
+    EXPECT_EQ(read_bytes(png), read_bytes(dir.file("from-file.png")));
+
+    PtySession s = pty_start({.argv = {ISKAL2PNG, data, "-"}});
+    ASSERT_GT(s.pid, 0);
+    EXPECT_TRUE(pty_expect(s,
+                           "iskal2png: a PNG is not written to a terminal; redirect standard "
+                           "output"));
+    const int status = pty_wait(s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    pty_close(s);
+}
+
 TEST(Iskal2png, AnOutputThatCannotBeWritten) {
     TempDir dir;
     const std::string data = traced_image(dir);
@@ -368,10 +400,12 @@ TEST(Iskal2pngOutput, AFolderThatTakesNoNewFileIsRefused) {
     chmod(old.c_str(), 0666);
     chmod(data.c_str(), 0644);
     chmod(dir.path().c_str(), 0755);
+    fs::create_directory(dir.file("shared"));
+    const std::string program = copy_for_every_user(dir.file("shared"), ISKAL2PNG);
     chmod(folder.c_str(), 0555);
     const ChildRun r = in_child_without_terminal([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 126;
-        execl(ISKAL2PNG, ISKAL2PNG, data.c_str(), old.c_str(), nullptr);
+        execl(program.c_str(), program.c_str(), data.c_str(), old.c_str(), nullptr);
         return 127;
     });
     chmod(folder.c_str(), 0755);

@@ -325,6 +325,29 @@ TEST(Draw, KeyStopsAPixelThatTakesMinutes) {
     EXPECT_TRUE(file == expected);
 }
 
+// Another program cuts the data file short while the drawing waits on a
+// long pixel: the tracer goes on, reports the failed write once the
+// picture is left, and keeps its field.
+TEST(Draw, AFileCutShortByAnotherProgramIsReportedAndTheFieldKept) {
+    const Bytes field = two_planes_file();
+    const std::vector<PassPixel> before = pass_pixels(field, 79);
+    Session t;
+    start_drawing(t, field);
+    ASSERT_TRUE(pty_wait_until(
+        t.s, [&] { return pixel_at(read_bytes(t.image), 312, 0) == before.back().rgb; }, STEP_MS));
+    ASSERT_EQ(truncate(t.image.c_str(), 0), 0);
+    pty_send(t.s, "q");
+    expect_waiting_for_a_key(t);
+    pty_send(t.s, " ");
+    ASSERT_TRUE(pty_wait_until(
+        t.s, t.has_printed(DRAW_DIALOGUE + "Error writing to file.\n" + status_and_menu(2)), 10000))
+        << t.printed();
+    ASSERT_TRUE(pty_send_key(t.s, "x"));
+    const int status = pty_wait(t.s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pty_close(t.s);
+}
+
 TEST(Draw, ThePixelsBeforeOneThatTakesMinutesAreShownWhileItIsTraced) {
     // The screen as the 79 pixels before the long one leave it.
     const Bytes field = two_planes_file();

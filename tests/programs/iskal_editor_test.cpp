@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <set>
@@ -359,6 +361,66 @@ TEST(FieldEditor, AFailedWriteIsReportedAndNothingElse) {
     std::set<std::string> names = {"large.fld", "one.fld", "small.fld"};
     if (full == temp.file("full")) names.insert("full");
     EXPECT_EQ(files_in(dir), names);
+}
+
+// A folder that takes no new file, holding a field file and a data file
+// that may be written: W and D write them in place, and under a size limit
+// the new copies fail and the old bytes come back. Root may write
+// anywhere, so the tracer runs as another user, from a copy it can reach.
+TEST(FieldEditor, InPlaceWAndDUnderASizeLimitKeepTheOldBytes) {
+    const TempDir temp;
+    const std::string shared = temp.file("shared");
+    const std::string closed = temp.file("closed");
+    mkdir(shared.c_str(), 0755);
+    mkdir(closed.c_str(), 0755);
+    const std::string program = copy_for_every_user(shared, ISKAL_PROGRAM);
+    // 16 records, 1088 bytes: more than the limit of 1024.
+    write_bytes(shared + "/many.fld", numbered_file(16));
+    write_text(shared + "/answers", "../shared/many.fld old.fld old.dat\n");
+    const Bytes old_field = numbered_file(3);
+    const Bytes old_data(1000, 0xAA);
+    write_bytes(closed + "/old.fld", old_field);
+    write_bytes(closed + "/old.dat", old_data);
+    for (const char* name : {"/old.fld", "/old.dat", "/../shared/many.fld", "/../shared/answers"}) {
+        chmod((closed + name).c_str(), 0666);
+    }
+    chmod(temp.path().c_str(), 0755);
+    chmod(closed.c_str(), 0555);
+    PtySession s =
+        pty_start({.run =
+                       [&] {
+                           if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                               return 126;
+                           }
+                           struct rlimit limit {
+                               1024, 1024
+                           };
+                           setrlimit(RLIMIT_FSIZE, &limit);
+                           execl(program.c_str(), program.c_str(), nullptr);
+                           return 127;
+                       },
+                   .stdin_file = shared + "/answers",
+                   .directory = closed});
+    ASSERT_TRUE(pty_expect(s, crlf(DISPLAY_QUESTION)));
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    ASSERT_TRUE(expect_next(s, crlf("\n\n\n" + command_prompt(0))));
+    ASSERT_TRUE(pty_send_key(s, "r"));
+    ASSERT_TRUE(expect_next(
+        s, crlf("\nFilename? 16 objects read from ../shared/many.fld.\n" + command_prompt(16))));
+    ASSERT_TRUE(pty_send_key(s, "w"));
+    ASSERT_TRUE(expect_next(s, crlf("\nFilename? Error writing to file.\n" + command_prompt(16))));
+    ASSERT_TRUE(pty_send_key(s, "d"));
+    ASSERT_TRUE(pty_expect(s, "? "));
+    ASSERT_TRUE(pty_send_key(s, "y"));
+    ASSERT_TRUE(pty_expect(s, crlf("Out of disk space.\n")));
+    ASSERT_TRUE(pty_send_key(s, "x"));
+    const int status = pty_wait(s);
+    pty_close(s);
+    chmod(closed.c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_bytes(closed + "/old.fld"), old_field);
+    EXPECT_EQ(read_bytes(closed + "/old.dat"), old_data);
+    EXPECT_EQ(files_in(closed), (std::set<std::string>{"old.dat", "old.fld"}));
 }
 
 // A dialogue at the terminal: what is typed (a key when it is one

@@ -91,12 +91,16 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
         const std::string& dir = temp.path();
         const std::string out = dir + "/out";
         const std::string data = dir + "/" + name + ".dat";
-        PtySession s = start_tracer(dir, scene + "\n" + name + ".dat\n");
+        // A file name is typed as one word: the scene is read from the
+        // tracer's own folder, wherever the checkout is.
+        const std::string typed = name + ".fld";
+        fs::copy_file(scene, dir + "/" + typed);
+        PtySession s = start_tracer(dir, typed + "\n" + name + ".dat\n");
         ASSERT_TRUE(pty_send_key(s, "y"));
         ASSERT_TRUE(pty_wait_until(s, printed_in(out, status_and_menu(0)), 10000));
         ASSERT_TRUE(pty_send_key(s, "r"));
         const std::string loaded =
-            "Filename? " + std::to_string(objects) + " objects read from " + scene + ".\n";
+            "Filename? " + std::to_string(objects) + " objects read from " + typed + ".\n";
         ASSERT_TRUE(pty_wait_until(s, printed_in(out, loaded + status_and_menu(objects)), 10000));
         auto menus = [&](int n) {
             return [&, n] { return count(read_text(out), status_and_menu(objects)) >= n; };
@@ -173,9 +177,9 @@ TEST(Scenes, EachLoadsListsAndDrawsItsPicture) {
 TEST(Scenes, TheFirstObjectOfShadowListsAsItsFloor) {
     const TempDir temp;
     const std::string& dir = temp.path();
-    const std::string scene = std::string(SCENES_DIR) + "/shadow.fld";
+    fs::copy_file(std::string(SCENES_DIR) + "/shadow.fld", dir + "/shadow.fld");
     const std::string out = dir + "/out";
-    PtySession s = start_tracer(dir, scene + "\n");
+    PtySession s = start_tracer(dir, "shadow.fld\n");
     ASSERT_TRUE(pty_send_key(s, "y"));
     ASSERT_TRUE(pty_wait_until(s, printed_in(out, status_and_menu(0)), 10000));
     ASSERT_TRUE(pty_send_key(s, "r"));

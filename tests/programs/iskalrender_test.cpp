@@ -111,7 +111,7 @@ TEST(Iskalrender, PngsAreThoseOfIskal2png) {
         {{SHADOW, dir.file("a.png")}, dir.file("a.png"), image},
         {{SHADOW, dir.file("B.PNG")}, dir.file("B.PNG"), image},
         {{"--screen", SHADOW, dir.file("c.png")}, dir.file("c.png"), screen},
-        {{"--png", SHADOW, dir.file("d.image")}, dir.file("d.image"), image},
+        {{"--png", SHADOW, "-"}, "", image},
         {{"--png", "--screen", SHADOW, "-"}, "", screen},
         {{"--aspect", SHADOW, dir.file("e.png")}, dir.file("e.png"), tall},
     };
@@ -161,10 +161,13 @@ TEST(Iskalrender, OutputsGoWhereTheirNamesLead) {
     write_text(old, "old");
     chmod(old.c_str(), 0666);
     chmod(dir.path().c_str(), 0755);
+    fs::create_directory(dir.file("shared"));
+    const std::string program = copy_for_every_user(dir.file("shared"), ISKALRENDER);
+    const std::string scene = copy_for_every_user(dir.file("shared"), SHADOW);
     chmod(folder.c_str(), 0555);
     const ChildRun closed = in_child_without_terminal([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 126;
-        execl(ISKALRENDER, ISKALRENDER, SHADOW.c_str(), old.c_str(), nullptr);
+        execl(program.c_str(), program.c_str(), scene.c_str(), old.c_str(), nullptr);
         return 127;
     });
     chmod(folder.c_str(), 0755);
@@ -173,8 +176,53 @@ TEST(Iskalrender, OutputsGoWhereTheirNamesLead) {
                               " takes no new file (Permission denied)\n");
     EXPECT_EQ(read_text(old), "old");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"old.png"});
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"closed", "link.dat", "null",
-                                                              "pictures", "plain.dat", "stdout"}));
+    // No node is made where the test is not root: the machine's own.
+    std::vector<std::string> names = {"closed",    "link.dat", "pictures",
+                                      "plain.dat", "shared",   "stdout"};
+    if (null == dir.file("null")) names.insert(names.begin() + 2, "null");
+    EXPECT_EQ(names_in(dir.path()), names);
+}
+
+// The output's name says what it gets: any name but NAME.png and NAME.dat
+// (a field file, a scene text, a JPEG's) is refused and left as it was; a
+// file of whole records that no text could be is traced as a field file.
+TEST(Iskalrender, NamesAndKindsOfFiles) {
+    TempDir dir;
+    fs::copy_file(SHADOW, dir.file("scene.fld"));
+    fs::copy_file(std::string(SCENES_DIR) + "/shadow.txt", dir.file("scene.txt"));
+    write_text(dir.file("unknown.fld"), std::string(68, '\xff'));
+    const std::string both =
+        " is no picture's name: name the OUTPUT NAME.png for a PNG or NAME.dat for the image "
+        "data file\nUsage: iskalrender [OPTIONS] SCENE OUTPUT\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{dir.file("scene.txt"), dir.file("scene.fld")},
+         2,
+         "iskalrender: " + dir.file("scene.fld") + both},
+        {{"--png", SHADOW, dir.file("scene.txt")},
+         2,
+         "iskalrender: " + dir.file("scene.txt") + both},
+        {{SHADOW, dir.file("out.jpg")}, 2, "iskalrender: " + dir.file("out.jpg") + both},
+        {{"--png", SHADOW, dir.file("out.dat")},
+         2,
+         "iskalrender: --png writes a PNG: name the OUTPUT NAME.png\n"
+         "Usage: iskalrender [OPTIONS] SCENE OUTPUT\n"},
+        {{"-q", dir.file("unknown.fld"), dir.file("unknown.dat")}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Outcome r = iskalrender(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(read_bytes(dir.file("scene.fld")), read_bytes(SHADOW));
+    EXPECT_EQ(read_text(dir.file("scene.txt")), read_text(std::string(SCENES_DIR) + "/shadow.txt"));
+    EXPECT_EQ(read_bytes(dir.file("unknown.dat")).size(), 168256u);
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"scene.fld", "scene.txt", "unknown.dat", "unknown.fld"}));
 }
 
 TEST(Iskalrender, TheSamePixelsOnAnyNumberOfThreads) {
@@ -278,8 +326,10 @@ TEST(Iskalrender, FailuresWriteNothing) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.message);
         EXPECT_EQ(read_text(kept), "old");
-        EXPECT_EQ(names_in(dir.path()),
-                  (std::vector<std::string>{"bad.txt", "folder", "full", "kept.dat", "part.fld"}));
+        // No node is made where the test is not root: the machine's own.
+        std::vector<std::string> names = {"bad.txt", "folder", "kept.dat", "part.fld"};
+        if (full == dir.file("full")) names.insert(names.begin() + 2, "full");
+        EXPECT_EQ(names_in(dir.path()), names);
     }
 }
 

@@ -359,7 +359,7 @@ TEST(ScreenTerminal, CtrlZRestoresAndFgRepaints) {
     for (const char* arguments : {"", " 1 passes"}) {
         SCOPED_TRACE(*arguments ? "while drawing" : "waiting for a key");
         // A shell with job control, so that Ctrl-Z really stops the program.
-        const std::string script = std::string("set -m; ") + SCREEN_PROBE + arguments +
+        const std::string script = std::string("set -m; '") + SCREEN_PROBE + "'" + arguments +
                                    "; echo \"stopped $?\"; read line; fg; echo \"done $?\"";
         PtySession s =
             pty_start({.argv = {"/bin/bash", "-c", script}, .env = {"COLORTERM=truecolor"}});

@@ -81,7 +81,8 @@ bool has(const std::string& line, const char* colour) {
 TEST(ScreenTmux, PaneShowsTheQuadrantsAndIsGivenBack) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     Tmux tmux;
-    tmux("-f /dev/null new-session -d -x 80 -y 24 '" + std::string(SCREEN_PROBE) + "; sleep 60'");
+    tmux("-f /dev/null new-session -d -x 80 -y 24 '\"" + std::string(SCREEN_PROBE) +
+         "\"; sleep 60'");
     auto modes = [&] { return tmux("display -p '#{alternate_on} #{cursor_flag}'"); };
     std::vector<std::string> screen;
     bool drawn = wait_until([&] {
@@ -110,8 +111,8 @@ TEST(ScreenTmux, PaneShowsTheQuadrantsAndIsGivenBack) {
 TEST(ScreenTmux, ResizedPaneIsGivenBackClean) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     Tmux tmux;
-    tmux("-f /dev/null new-session -d -x 80 -y 24 'echo before; " + std::string(SCREEN_PROBE) +
-         "; sleep 60'");
+    tmux("-f /dev/null new-session -d -x 80 -y 24 'echo before; \"" + std::string(SCREEN_PROBE) +
+         "\"; sleep 60'");
     auto screen_has = [&](const char* text) {
         return tmux("capture-pane -p -e").find(text) != std::string::npos;
     };
@@ -159,8 +160,8 @@ TEST(ScreenGnuScreen, PictureIn256ColoursAndTheDisplayKeptAfterTheKeyAndCtrlC) {
         // The shell's trap runs an empty command, so that the probe still
         // dies of Ctrl-C and the shell goes on.
         const std::string script = tmux.dir.file("run.sh");
-        write_text(script, "trap : INT; echo before; " + std::string(SCREEN_PROBE) +
-                               "; echo \"after $?\"; sleep 60\n");
+        write_text(script, "trap : INT; echo before; '" + std::string(SCREEN_PROBE) +
+                               "'; echo \"after $?\"; sleep 60\n");
         tmux("-f '" + config + "' new-session -d -x 80 -y 24 \"SCREENDIR='" +
              tmux.dir.file("screen") + "' HOME='" + tmux.dir.path() + "' screen sh '" + script +
              "'\"");

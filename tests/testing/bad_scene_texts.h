@@ -102,6 +102,14 @@ inline const std::vector<BadSceneText>& bad_scene_texts() {
         {"a long word", std::string(50, 'a') + "\n", 1, 1,
          "expected \"sphere\" or \"plane\" at the start of an object, found \"" +
              std::string(40, 'a') + "...\""},
+        // A byte-order mark is skipped; columns count after it.
+        {"a byte-order mark before a fault", "\xEF\xBB\xBFsphre center 0 0 0 radius 1\n", 1, 1,
+         "expected \"sphere\" or \"plane\" at the start of an object, found \"sphre\""},
+        // Lines that end in CR alone are one line, which is named.
+        {"lines that end in CR alone", "sphere center 0 0 0 radius 1\rplane normal 0 1 0\r", 1, 30,
+         "expected a name of a sphere's values (center, radius, diffusion, reflectivity, "
+         "luminance, unused), found \"plane\" (the lines end in CR alone, which ends no line: "
+         "end them in LF)"},
     };
     return texts;
 }

@@ -1,7 +1,10 @@
 #include "testing/byte_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -50,4 +53,13 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 void write_text(const std::string& path, const std::string& text) {
     write_all(path, text.data(), text.size());
+}
+
+std::string copy_for_every_user(const std::string& folder, const std::string& file) {
+    const std::filesystem::path copy =
+        std::filesystem::path(folder) / std::filesystem::path(file).filename();
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0755);
+    chmod(folder.c_str(), 0755);
+    return copy;
 }

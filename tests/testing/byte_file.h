@@ -16,3 +16,9 @@ std::string read_text(const std::string& path);
 // written in full, so that the test fails there.
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void write_text(const std::string& path, const std::string& text);
+
+// A copy of file (a program, a scene) in folder that every user may read
+// and run, for a test that runs a program as another user: the checkout
+// may lie in a folder that only its owner can enter (root's home). folder
+// is opened to every user too; the copy's path is returned.
+std::string copy_for_every_user(const std::string& folder, const std::string& file);
