@@ -1,0 +1,96 @@
+// A PNG written as its rows come: the bytes of the whole picture's PNG,
+// however the rows are split, and a failed write told.
+#include "png/png_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "png/png_bytes.h"
+
+namespace {
+
+// A picture whose every byte differs from its neighbours, so that the
+// compression has work to do and fills more than one IDAT chunk.
+Picture scrambled(int width, int height) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = static_cast<uint8_t>(i * 37 ^ i >> 5);
+    return p;
+}
+
+bool into_vector(void* data, const uint8_t* bytes, std::size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(data);
+    out->insert(out->end(), bytes, bytes + length);
+    return true;
+}
+
+// Takes `room` bytes, then fails.
+struct Narrow {
+    std::size_t room;
+    std::size_t taken = 0;
+};
+
+bool into_narrow(void* data, const uint8_t*, std::size_t length) {
+    Narrow& n = *static_cast<Narrow*>(data);
+    if (length > n.room - n.taken) return false;
+    n.taken += length;
+    return true;
+}
+
+TEST(PngStream, TheBytesOfTheWholePictureHoweverTheRowsCome) {
+    const struct {
+        int width, height;
+        int rows;  // rows given at a time
+    } cases[] = {
+        {1, 1, 1}, {2, 3, 1}, {320, 175, 175}, {320, 175, 1}, {320, 175, 40}, {640, 350, 7},
+        {1600, 30, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " by " +
+                     std::to_string(c.rows));
+        const Picture picture = scrambled(c.width, c.height);
+        std::vector<uint8_t> whole;
+        ASSERT_TRUE(png_bytes(picture, &whole));
+        std::vector<uint8_t> streamed;
+        PngStream* stream = png_stream_start(c.width, c.height, {into_vector, &streamed});
+        ASSERT_NE(stream, nullptr);
+        const std::size_t row_bytes = static_cast<std::size_t>(c.width) * 3;
+        for (int row = 0; row < c.height; row += c.rows) {
+            const int rows = std::min(c.rows, c.height - row);
+            EXPECT_TRUE(png_stream_rows(stream, picture.rgb.data() + row_bytes * row, rows));
+        }
+        EXPECT_TRUE(png_stream_finish(stream));
+        EXPECT_EQ(streamed, whole);
+    }
+}
+
+TEST(PngStream, AFailedWriteOrAWrongNumberOfRowsIsNoPng) {
+    const Picture picture = scrambled(320, 175);
+    // A sink that takes nothing: not even the header.
+    Narrow none = {0};
+    EXPECT_EQ(png_stream_start(320, 175, {into_narrow, &none}), nullptr);
+    // One that fails in the middle of the rows.
+    Narrow some = {20000};
+    PngStream* stream = png_stream_start(320, 175, {into_narrow, &some});
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(png_stream_rows(stream, picture.rgb.data(), 175));
+    EXPECT_FALSE(png_stream_finish(stream));
+    // Rows missing, and rows too many.
+    std::vector<uint8_t> bytes;
+    stream = png_stream_start(320, 175, {into_vector, &bytes});
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(png_stream_rows(stream, picture.rgb.data(), 174));
+    EXPECT_FALSE(png_stream_finish(stream));
+    stream = png_stream_start(2, 2, {into_vector, &bytes});
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(png_stream_rows(stream, picture.rgb.data(), 3));
+    EXPECT_FALSE(png_stream_finish(stream));
+    EXPECT_EQ(png_stream_start(0, 5, {into_vector, &bytes}), nullptr);
+}
+
+}  // namespace
