@@ -46,10 +46,10 @@ test-clang: build-clang
 # pseudo-terminals, in tmux and GNU screen), whose programs are built with
 # it too. scripts/tsan.supp names what chafa's uninstrumented threads make
 # it report.
-TSAN_TESTS = frame_tracer_test draw_threads_test render_test key_watch_test pass_order_test \
+TSAN_TESTS = frame_tracer_test band_tracer_test draw_threads_test render_test key_watch_test pass_order_test \
              render_frame_test progress_test screen_test iskal_draw_test showiskal_test \
              screen_terminal_test screen_tmux_test
-TSAN_SUITES = FrameTracer|DrawThreads|DrawField|KeyWatch|PassOrder|RenderFrame|Progress|Screen|Draw|\
+TSAN_SUITES = FrameTracer|BandTracer|DrawThreads|DrawField|KeyWatch|PassOrder|RenderFrame|Progress|Screen|Draw|\
               ViewerProgram|ScreenTerminal|ScreenTmux|ScreenGnuScreen
 
 test-tsan: build-tsan
