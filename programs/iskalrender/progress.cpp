@@ -43,7 +43,7 @@ int terminal_columns(int fd) {
 // A terminal that is gone shows nothing: a failed write is no fault here.
 void write_text(int fd, const std::string& text) { write_all(fd, text.data(), text.size()); }
 
-void draw(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height, int fd) {
+void draw(ProgressBar& bar, const FrameProgress& progress, int width, int height, int fd) {
     using Clock = std::chrono::steady_clock;
     const long total = static_cast<long>(width) * height;
     const Clock::time_point start = Clock::now();
@@ -54,7 +54,10 @@ void draw(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_
         const long done = progress.pixels_done.load(std::memory_order_relaxed);
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         const std::string line =
-            progress_line(pass_of(done, width, height), done, total, elapsed, terminal_columns(fd));
+            bar.by_rows ? progress_rows_line(done, total, height, elapsed, terminal_columns(fd))
+                        : progress_line(pass_of(static_cast<long>(done), static_cast<int16_t>(width),
+                                                static_cast<int16_t>(height)),
+                                        done, total, elapsed, terminal_columns(fd));
         // The new line over the old, and blanks over what is left of it.
         std::string text = "\r" + line;
         if (line.size() < shown) text += std::string(shown - line.size(), ' ') + "\r" + line;
@@ -76,7 +79,10 @@ int pass_of(long done, int16_t width, int16_t height) {
     return PASSES;
 }
 
-std::string progress_line(int pass, long done, long total, double elapsed, int columns) {
+namespace {
+
+std::string headed_line(const std::string& head, long done, long total, double elapsed,
+                        int columns) {
     const long percent = total > 0 ? done * 100 / total : 100;
     std::string left = "-:--";
     if (done > 0 && total > done) {
@@ -85,12 +91,9 @@ std::string progress_line(int pass, long done, long total, double elapsed, int c
     } else if (done >= total) {
         left = "0:00";
     }
-    char head[32];
-    std::snprintf(head, sizeof head, "pass %d/%d", pass, PASSES);
     char tail[64];
     std::snprintf(tail, sizeof tail, " %3ld%%  %s left", percent, left.c_str());
-    const int room = columns - 1 -
-                     static_cast<int>(std::string(head).size() + std::string(tail).size()) -
+    const int room = columns - 1 - static_cast<int>(head.size() + std::string(tail).size()) -
                      3;  // the blank and the brackets around the bar
     std::string line = head;
     if (room >= BAR_LEAST) {
@@ -103,10 +106,33 @@ std::string progress_line(int pass, long done, long total, double elapsed, int c
     return line;
 }
 
+}  // namespace
+
+std::string progress_line(int pass, long done, long total, double elapsed, int columns) {
+    char head[32];
+    std::snprintf(head, sizeof head, "pass %d/%d", pass, PASSES);
+    return headed_line(head, done, total, elapsed, columns);
+}
+
+std::string progress_rows_line(long done, long total, int rows, double elapsed, int columns) {
+    const long width = rows > 0 ? total / rows : 1;
+    char head[48];
+    std::snprintf(head, sizeof head, "rows %ld/%d", width > 0 ? done / width : 0, rows);
+    return headed_line(head, done, total, elapsed, columns);
+}
+
 void progress_start(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height,
                     int fd) {
     bar.finished = false;
-    bar.thread = std::thread(draw, std::ref(bar), std::cref(progress), width, height, fd);
+    bar.by_rows = false;
+    bar.thread = std::thread(draw, std::ref(bar), std::cref(progress), int{width}, int{height}, fd);
+}
+
+void progress_start_rows(ProgressBar& bar, const FrameProgress& progress, int width, int rows,
+                         int fd) {
+    bar.finished = false;
+    bar.by_rows = true;
+    bar.thread = std::thread(draw, std::ref(bar), std::cref(progress), width, rows, fd);
 }
 
 void progress_stop(ProgressBar& bar) {
