@@ -9,10 +9,9 @@
 // the image's PNG of any size, samples a pixel and rows, traced in bands
 // from the top, and --scale repeats every pixel of a PNG. Any other OUTPUT
 // gets the image data file that the Draw command writes for the same
-// field. "-" is
-// standard input or output. Ctrl-C, SIGTERM and a hangup stop the tracing:
-// a data file is written with what was traced, a PNG is not, and the
-// program ends by that signal. Exit status 0 when the picture was written,
+// field. "-" is standard input or output. Ctrl-C, SIGTERM and a hangup
+// stop the tracing: a data file is written with what was traced, a PNG is
+// not, and the program ends by that signal. Exit status 0 when the picture was written,
 // 1 when it was not, 2 for a command line that is not understood.
 #include <unistd.h>
 
