@@ -57,6 +57,9 @@ PngStream* png_stream_start(int width, int height, PngSink sink) {
                  static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_set_sRGB(stream->png, stream->info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (static_cast<long>(width) * height > PNG_STREAM_FILTERED_PIXELS) {
+        png_set_filter(stream->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     png_write_info(stream->png, stream->info);
     return stream;
 }

@@ -1,9 +1,17 @@
 // A PNG written row by row as its rows come, for a picture too large to
-// hold whole: the same bytes as png_bytes gives for the same rows.
+// hold whole: up to PNG_STREAM_FILTERED_PIXELS, the same bytes as png_bytes
+// gives for the same rows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// Beyond this many pixels (640 x 480, the largest picture of the screen),
+// rows go unfiltered: libpng's choice of a filter for every row takes
+// twice as long as the compression itself, which then becomes the slowest
+// part of a large picture, and on traced pictures, with their flat areas,
+// it makes the file larger rather than smaller.
+inline constexpr long PNG_STREAM_FILTERED_PIXELS = 640L * 480L;
 
 // Where the PNG's bytes go, in order: false when they could not be taken,
 // which ends the PNG.

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "png/png_bytes.h"
+#include "testing/byte_file.h"
+#include "testing/read_png.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -48,7 +51,7 @@ TEST(PngStream, TheBytesOfTheWholePictureHoweverTheRowsCome) {
         int rows;  // rows given at a time
     } cases[] = {
         {1, 1, 1}, {2, 3, 1}, {320, 175, 175}, {320, 175, 1}, {320, 175, 40}, {640, 350, 7},
-        {1600, 30, 4},
+        {1600, 30, 4}, {640, 480, 33},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " by " +
@@ -66,6 +69,29 @@ TEST(PngStream, TheBytesOfTheWholePictureHoweverTheRowsCome) {
         }
         EXPECT_TRUE(png_stream_finish(stream));
         EXPECT_EQ(streamed, whole);
+    }
+}
+
+// Beyond 640 x 480 the rows go unfiltered: other bytes, the same pixels.
+TEST(PngStream, ALargerPictureHasItsPixels) {
+    TempDir dir;
+    const struct {
+        int width, height;
+    } sizes[] = {{641, 480}, {2000, 300}, {7, 50000}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const Picture picture = scrambled(size.width, size.height);
+        std::vector<uint8_t> streamed;
+        PngStream* stream = png_stream_start(size.width, size.height, {into_vector, &streamed});
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(png_stream_rows(stream, picture.rgb.data(), size.height));
+        EXPECT_TRUE(png_stream_finish(stream));
+        write_bytes(dir.file("large.png"), streamed);
+        const PngPixels read = read_png(dir.file("large.png"));
+        ASSERT_TRUE(read.ok);
+        EXPECT_EQ(read.width, size.width);
+        EXPECT_EQ(read.height, size.height);
+        EXPECT_TRUE(read.rgb == picture.rgb);
     }
 }
 
