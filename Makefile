@@ -40,7 +40,7 @@ test-clang: build-clang
 	cd $(BUILD_CLANG) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # The threads, under ThreadSanitizer, in build-tsan/: the tests of the
-# frame tracer, of the Draw command and of iskalrender's frame and progress
+# frame tracer and the band tracer, of the Draw command and of iskalrender's frame and progress
 # bar that run it, of the screen and its presenter thread, and the tests of
 # the programs that draw (iskal's Draw, showiskal, the screen on
 # pseudo-terminals, in tmux and GNU screen), whose programs are built with
