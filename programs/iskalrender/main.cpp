@@ -168,8 +168,9 @@ bool png_output_write(void* data, const uint8_t* bytes, std::size_t length) {
 
 // The screen that showiskal shows of the image traced in pass order, as
 // a PNG at the shape and scale asked for.
-RenderPictureStatus screen_png(const RenderOptions& options, const std::vector<FieldObject>& objects,
-                               FrameProgress& progress, PngSink sink) {
+RenderPictureStatus screen_png(const RenderOptions& options,
+                               const std::vector<FieldObject>& objects, FrameProgress& progress,
+                               PngSink sink) {
     std::vector<uint8_t> image = image_file_new_bytes(IMAGE_WIDTH, IMAGE_HEIGHT);
     render_frame(objects.data(), static_cast<int16_t>(objects.size()), options.jobs, progress,
                  ending_signals_stop(), image);

@@ -54,10 +54,11 @@ void draw(ProgressBar& bar, const FrameProgress& progress, int width, int height
         const long done = progress.pixels_done.load(std::memory_order_relaxed);
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         const std::string line =
-            bar.by_rows ? progress_rows_line(done, total, height, elapsed, terminal_columns(fd))
-                        : progress_line(pass_of(static_cast<long>(done), static_cast<int16_t>(width),
-                                                static_cast<int16_t>(height)),
-                                        done, total, elapsed, terminal_columns(fd));
+            bar.by_rows
+                ? progress_rows_line(done, total, height, elapsed, terminal_columns(fd))
+                : progress_line(pass_of(static_cast<long>(done), static_cast<int16_t>(width),
+                                        static_cast<int16_t>(height)),
+                                done, total, elapsed, terminal_columns(fd));
         // The new line over the old, and blanks over what is left of it.
         std::string text = "\r" + line;
         if (line.size() < shown) text += std::string(shown - line.size(), ' ') + "\r" + line;

@@ -66,14 +66,15 @@ TEST(Progress, TheRowsLine) {
         {0, 0.5, 80, "rows 0/1200 [" + dots + "]   0%  -:-- left"},
         // 0.5 x 1918401 / 1599 is 599.9 seconds.
         {1599, 0.5, 80, "rows 0/1200 [" + dots + "]   0%  10:00 left"},
-        {1600 * 600, 30, 80, "rows 600/1200 [" + std::string(20, '#') + dots.substr(20) +
-                                 "]  50%  0:30 left"},
+        {1600 * 600, 30, 80,
+         "rows 600/1200 [" + std::string(20, '#') + dots.substr(20) + "]  50%  0:30 left"},
         {1600 * 1200, 60, 80, "rows 1200/1200 [" + std::string(40, '#') + "] 100%  0:00 left"},
         {1600 * 300, 3, 30, "rows 300/1200  25%  0:09 left"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::string line = progress_rows_line(c.done, 1600L * 1200, 1200, c.elapsed, c.columns);
+        const std::string line =
+            progress_rows_line(c.done, 1600L * 1200, 1200, c.elapsed, c.columns);
         EXPECT_EQ(line, c.line);
         EXPECT_LT(line.size(), static_cast<std::size_t>(c.columns));
     }

@@ -57,7 +57,8 @@ bool read_pair(const std::string& word, const char* between, int least, int most
            read_number(word.substr(at + 1), least, most, second);
 }
 
-const std::string JOBS_WANTED = "-j takes a number of threads from 1 to " + std::to_string(MOST_JOBS);
+const std::string JOBS_WANTED =
+    "-j takes a number of threads from 1 to " + std::to_string(MOST_JOBS);
 const std::string SIZE_WANTED =
     "--size takes WIDTHxHEIGHT, each from 1 to " + std::to_string(MOST_SIDE);
 const std::string SAMPLES_WANTED =
@@ -170,7 +171,8 @@ ParsedOptions parse_render_options(const std::vector<std::string>& args) {
     }
     // The screen, and the image stretched to the screen's shape, are
     // pictures of the image data file: 320 x 175 pixels of one ray each.
-    for (const auto& [given, option] : {std::pair{o.screen, "--screen"}, std::pair{o.aspect, "--aspect"}}) {
+    for (const auto& [given, option] :
+         {std::pair{o.screen, "--screen"}, std::pair{o.aspect, "--aspect"}}) {
         for (const auto& [also, other] :
              {std::pair{o.sized, "--size"}, std::pair{o.rows, "--rows"}}) {
             if (given && also) {

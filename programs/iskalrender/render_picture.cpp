@@ -40,7 +40,8 @@ bool shaped_png_rows(ShapedPng& png, const uint8_t* rgb, int rows) {
         int copies = 1;
         if (shape.aspect) {
             copies = 0;
-            while (png.rows_made + copies < tall && (png.rows_made + copies) * 35 / 48 == png.rows_taken) {
+            while (png.rows_made + copies < tall &&
+                   (png.rows_made + copies) * 35 / 48 == png.rows_taken) {
                 ++copies;
             }
         }
@@ -68,12 +69,10 @@ RenderPictureStatus render_picture(const PictureJob& job, int threads, FrameProg
                            job.first_row,
                            job.end_row};
     std::atomic<long>& done = progress.pixels_done;
-    const BandStatus status =
-        band_run(bands, threads > 0 ? threads : frame_tracer_threads(), &stop,
-                 [&](const uint8_t* rgb, int32_t, int32_t rows) {
-                     return shaped_png_rows(png, rgb, rows);
-                 },
-                 &done);
+    const BandStatus status = band_run(
+        bands, threads > 0 ? threads : frame_tracer_threads(), &stop,
+        [&](const uint8_t* rgb, int32_t, int32_t rows) { return shaped_png_rows(png, rgb, rows); },
+        &done);
     const bool finished = shaped_png_finish(png);
     if (status == BAND_STOPPED) return RENDER_PICTURE_STOPPED;
     return status == BAND_DONE && finished ? RENDER_PICTURE_WRITTEN : RENDER_PICTURE_FAILED;

@@ -29,8 +29,8 @@ int shaped_height(const PictureShape& shape);
 struct ShapedPng {
     PictureShape shape;
     PngStream* stream = nullptr;
-    int rows_taken = 0;  // of the picture
-    int rows_made = 0;   // of the PNG before its scale
+    int rows_taken = 0;           // of the picture
+    int rows_made = 0;            // of the PNG before its scale
     std::vector<uint8_t> scaled;  // one row of the PNG
 };
 

@@ -21,8 +21,8 @@ constexpr std::size_t TRACER_STACK_BYTES = std::size_t{1} << 20;
 constexpr std::chrono::milliseconds STOP_LOOK{1};
 
 struct BandSlot {
-    std::vector<uint8_t> rgb;              // band_rows x width pixels
-    std::atomic<int32_t> chunks_done{0};   // of the band the slot holds
+    std::vector<uint8_t> rgb;             // band_rows x width pixels
+    std::atomic<int32_t> chunks_done{0};  // of the band the slot holds
 };
 
 struct BandRun {
@@ -195,16 +195,15 @@ BandStatus band_run(const BandJob& job, int threads, const std::atomic<bool>* st
     }
     for (int32_t band = 0; band < r.bands; ++band) {
         BandSlot& slot = r.ring[band % BAND_RING];
-        bool ready = false;
+        // A stop ends the picture even when bands ahead are already traced.
+        const auto ready = [&] {
+            return slot.chunks_done.load(std::memory_order_acquire) == r.chunks_per_band;
+        };
         {
             std::unique_lock<std::mutex> lock(r.mutex);
-            while (!(ready = slot.chunks_done.load(std::memory_order_acquire) ==
-                             r.chunks_per_band) &&
-                   !run_stopped(r)) {
-                r.band_ready.wait_for(lock, STOP_LOOK);
-            }
+            while (!run_stopped(r) && !ready()) r.band_ready.wait_for(lock, STOP_LOOK);
         }
-        if (!ready) {
+        if (run_stopped(r)) {
             status = BAND_STOPPED;
             break;
         }

@@ -65,10 +65,8 @@ Taken run_bands(const std::vector<FieldObject>& field, int16_t width, int16_t he
                 const std::atomic<bool>* stop = nullptr) {
     Taken t;
     int32_t next_row = first_row;
-    const BandJob job = {{field.data(), static_cast<int16_t>(field.size()), width, height},
-                         n,
-                         first_row,
-                         end_row};
+    const BandJob job = {
+        {field.data(), static_cast<int16_t>(field.size()), width, height}, n, first_row, end_row};
     t.status = band_run(job, threads, stop, [&](const uint8_t* rgb, int32_t first, int32_t rows) {
         EXPECT_EQ(first, next_row);
         next_row = first + rows;
@@ -85,12 +83,12 @@ TEST(BandTracer, EveryPixelTheMeanOfItsSamplesOnAnyThreads) {
         int16_t width, height;
         int n;
     } cases[] = {
-        {1, 1, 1}, {320, 175, 1}, {37, 11, 1}, {5, 1200, 1}, {3000, 23, 1},
-        {16, 12, 2}, {9, 7, 3}, {4, 3, 16},
+        {1, 1, 1},     {320, 175, 1}, {37, 11, 1}, {5, 1200, 1},
+        {3000, 23, 1}, {16, 12, 2},   {9, 7, 3},   {4, 3, 16},
     };
     for (const auto& c : cases) {
-        const std::vector<uint8_t> expected = expected_rows(field, c.width, c.height, c.n, 0,
-                                                            c.height);
+        const std::vector<uint8_t> expected =
+            expected_rows(field, c.width, c.height, c.n, 0, c.height);
         for (int threads : {1, 2, 15}) {
             SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", N = " +
                          std::to_string(c.n) + ", " + std::to_string(threads) + " threads");
@@ -163,8 +161,10 @@ TEST(BandTracer, TheMeanRoundsHalfUp) {
         int n;
         uint8_t mean;
     } cases[] = {
-        {0, 1, 0}, {255, 1, 255}, {1, 2, 0}, {2, 2, 1}, {5, 2, 1}, {6, 2, 2},
-        {4, 3, 0}, {5, 3, 1}, {255 * 256, 16, 255}, {128, 16, 1}, {127, 16, 0},
+        {0, 1, 0},    {255, 1, 255}, {1, 2, 0},
+        {2, 2, 1},    {5, 2, 1},     {6, 2, 2},
+        {4, 3, 0},    {5, 3, 1},     {255 * 256, 16, 255},
+        {128, 16, 1}, {127, 16, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.sum) + " of " + std::to_string(c.n * c.n));

@@ -67,8 +67,8 @@ TEST(PrimaryRay, APointOfAPixelGoesByTheSameFormula) {
         for (int16_t y : {int16_t{0}, int16_t{1}, static_cast<int16_t>(size.height - 1)}) {
             for (int16_t x : {int16_t{0}, static_cast<int16_t>(size.width / 2),
                               static_cast<int16_t>(size.width - 1)}) {
-                SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " ("
-                                                << x << ", " << y << ")");
+                SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " (" << x
+                                                << ", " << y << ")");
                 const PrimaryRay whole = primary_ray(x, y, size.width, size.height);
                 const PrimaryRay at = primary_ray_at(x, y, size.width, size.height);
                 EXPECT_EQ(at.origin.x, whole.origin.x);

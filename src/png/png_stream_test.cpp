@@ -50,8 +50,8 @@ TEST(PngStream, TheBytesOfTheWholePictureHoweverTheRowsCome) {
         int width, height;
         int rows;  // rows given at a time
     } cases[] = {
-        {1, 1, 1}, {2, 3, 1}, {320, 175, 175}, {320, 175, 1}, {320, 175, 40}, {640, 350, 7},
-        {1600, 30, 4}, {640, 480, 33},
+        {1, 1, 1},      {2, 3, 1},     {320, 175, 175}, {320, 175, 1},
+        {320, 175, 40}, {640, 350, 7}, {1600, 30, 4},   {640, 480, 33},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " by " +
@@ -75,9 +75,7 @@ TEST(PngStream, TheBytesOfTheWholePictureHoweverTheRowsCome) {
 // Beyond 640 x 480 the rows go unfiltered: other bytes, the same pixels.
 TEST(PngStream, ALargerPictureHasItsPixels) {
     TempDir dir;
-    const struct {
-        int width, height;
-    } sizes[] = {{641, 480}, {2000, 300}, {7, 50000}};
+    const struct { int width, height; } sizes[] = {{641, 480}, {2000, 300}, {7, 50000}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         const Picture picture = scrambled(size.width, size.height);

@@ -3,10 +3,10 @@
 // two ways: the tracing alone (each band thrown away as it comes), and the
 // tracing with each band made into PNG bytes as iskalrender does (counted
 // and thrown away): how much of the writing the tracing hides.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <string>
 
 #include "bench/scene.h"
@@ -29,9 +29,9 @@ bool count_bytes(void* data, const uint8_t*, std::size_t length) {
 
 int main(int argc, char** argv) {
     int width = 0, height = 0, samples = 0;
-    if (argc < 4 || argc > 5 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2 ||
-        width < 1 || height < 1 || width > 32767 || height > 32767 ||
-        (samples = std::atoi(argv[3])) < 1 || samples > MOST_SAMPLES) {
+    if (argc < 4 || argc > 5 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width < 1 ||
+        height < 1 || width > 32767 || height > 32767 || (samples = std::atoi(argv[3])) < 1 ||
+        samples > MOST_SAMPLES) {
         std::fprintf(stderr, "usage: band_bench FIELD_FILE WxH SAMPLES [RUNS]\n");
         return 2;
     }
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
         }
         png_length = length;
     }
-    std::printf("%dx%d, %d x %d samples, %d threads, best of %d\n", width, height, samples,
-                samples, threads, runs);
+    std::printf("%dx%d, %d x %d samples, %d threads, best of %d\n", width, height, samples, samples,
+                threads, runs);
     std::printf("tracing alone:        %.3f s\n", tracing);
     std::printf("tracing and the PNG:  %.3f s  (%.2fx the tracing; %zu bytes of PNG)\n", with_png,
                 with_png / tracing, png_length);

@@ -480,8 +480,8 @@ TEST(Iskalrender, EverySizeAndSamplesAsDefined) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.size) + ", N = " + std::to_string(c.n));
         const std::string out = dir.file("out.png");
-        const Outcome r = iskalrender(
-            {"--size", c.size, "--samples", std::to_string(c.n), mirrors, out});
+        const Outcome r =
+            iskalrender({"--size", c.size, "--samples", std::to_string(c.n), mirrors, out});
         ASSERT_EQ(r.status, 0) << r.err;
         const PngPixels png = read_png(out);
         ASSERT_TRUE(png.ok);
