@@ -26,6 +26,7 @@
 #include "testing/no_terminal.h"
 #include "testing/pty_session.h"
 #include "testing/read_png.h"
+#include "testing/small_filesystem.h"
 #include "testing/temp_dir.h"
 #include "trace/trace.h"
 
@@ -255,6 +256,12 @@ TEST(Iskalrender, FailuresWriteNothing) {
         {"a full disk",
          {SHADOW, full},
          "iskalrender: cannot write " + full + ": No space left on device\n"},
+        {"a full disk for a PNG",
+         {"--png", SHADOW, full},
+         "iskalrender: cannot write " + full + ": No space left on device\n"},
+        {"a full disk for a large PNG",
+         {"--png", "--size", "1600x1200", SHADOW, full},
+         "iskalrender: cannot write " + full + ": No space left on device\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,6 +273,32 @@ TEST(Iskalrender, FailuresWriteNothing) {
         EXPECT_EQ(names_in(dir.path()),
                   (std::vector<std::string>{"bad.txt", "folder", "full", "kept.dat", "part.fld"}));
     }
+}
+
+// A large PNG goes to its file as it is made, under the temporary name: a
+// disk that fills up on the way leaves the old file and no temporary.
+TEST(Iskalrender, AFullDiskOnTheWayKeepsTheOldPng) {
+    TempDir dir;
+    const std::string folder = dir.file("small");
+    fs::create_directory(folder);
+    const ChildRun run = in_small_filesystem(folder, 64 * 4096, [&] {
+        const std::string old = folder + "/picture.png";
+        write_text(old, "old");
+        const std::string mirrors = std::string(SCENES_DIR) + "/mirrors.fld";
+        // Some 2 MiB of PNG into 256 KiB.
+        const ProgramOutcome r =
+            run_program(ISKALRENDER, {"--size", "6000x4000", mirrors, old}, "");
+        if (r.status != 1) return 10;
+        if (r.err != "iskalrender: cannot write " + old + ": No space left on device\n") return 11;
+        if (read_text(old) != "old") return 12;
+        if (names_in(folder) != std::vector<std::string>{"picture.png"}) return 13;
+        return 0;
+    });
+    if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == NO_SMALL_FILESYSTEM) {
+        GTEST_SKIP() << "no small filesystem here";
+    }
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        << run.status << " " << run.out << run.err;
 }
 
 TEST(Iskalrender, CommandLinesItDoesNotTake) {
