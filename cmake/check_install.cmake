@@ -3,7 +3,8 @@
 # (PROGRAMS), manual page (theirs, and FORMAT_PAGES in section 5) and sample
 # scene is where it belongs, that the
 # pages name the folders under PREFIX and pass GROFF, and that every link
-# of the installed READMEs leads to an installed file.
+# of the installed READMEs leads to an installed file; and then that the
+# uninstall removes every file and iskal's own folders again.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(
   COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -45,6 +46,15 @@ foreach(page ${pages})
     RESULT_VARIABLE result ERROR_VARIABLE warnings)
   if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
     message(FATAL_ERROR "groff on the installed ${page} (status ${result}):\n${warnings}")
+  endif()
+endforeach()
+# The pages of the build tree, which `man -l build/man/NAME.1` reads before
+# any install, are filled in too.
+foreach(page ${pages})
+  get_filename_component(name ${page} NAME)
+  file(READ ${BUILD}/man/${name} text)
+  if(text MATCHES "@[A-Z_]+@")
+    message(FATAL_ERROR "man/${name} of the build names no folder: \"${CMAKE_MATCH_0}\"")
   endif()
 endforeach()
 # The tracer's page names the installed sample scenes.
@@ -136,5 +146,28 @@ execute_process(
   RESULT_VARIABLE different)
 if(NOT different EQUAL 0)
   message(FATAL_ERROR "the installed shadow.txt and shadow.fld trace differently")
+endif()
+
+# The uninstall, as `cmake --build BUILD --target uninstall` runs it: no
+# file is left, and of the folders only those that others share.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${BUILD}/install_manifest.txt
+          -P ${SOURCE}/cmake/uninstall.cmake
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the uninstall failed (${result}):\n${output}")
+endif()
+file(REMOVE ${PREFIX}/shadow-txt.dat ${PREFIX}/shadow-fld.dat)
+file(GLOB_RECURSE left RELATIVE ${PREFIX} ${PREFIX}/*)
+if(NOT left STREQUAL "")
+  message(FATAL_ERROR "the uninstall left ${left}")
+endif()
+foreach(folder share/iskal share/doc/iskal)
+  if(EXISTS ${PREFIX}/${folder})
+    message(FATAL_ERROR "the uninstall left the folder ${folder}")
+  endif()
+endforeach()
+if(NOT IS_DIRECTORY ${PREFIX}/bin OR NOT IS_DIRECTORY ${PREFIX}/share/man/man1)
+  message(FATAL_ERROR "the uninstall removed folders that others share")
 endif()
 file(REMOVE_RECURSE ${PREFIX})

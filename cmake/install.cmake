@@ -18,6 +18,13 @@ install(CODE "
   include(\"${PROJECT_SOURCE_DIR}/cmake/installed_readme.cmake\")")
 install(FILES ${installed_readme} HACKING.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# `cmake --build build --target uninstall` removes what the last
+# `cmake --install build` put in place, as its manifest lists it.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+          -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  VERBATIM)
+
 if(ISKAL_TESTS)
   # Installs into a fresh prefix inside the build tree and checks what is there.
   add_test(NAME install_to_prefix

@@ -29,6 +29,7 @@
 #include "iskalrender/render_options.h"
 #include "iskalrender/render_picture.h"
 #include "png/picture.h"
+#include "scene_check/scene_warnings.h"
 #include "scene_text/scene_file.h"
 
 namespace {
@@ -53,7 +54,7 @@ const char HELP[] =
     "  --scale K       every pixel of the PNG repeated K x K, 1 to 16\n"
     "  --screen        the PNG of the screen as showiskal shows it\n"
     "  --aspect        the PNG's rows repeated to the 4:3 shape it is seen at\n"
-    "  -q, --quiet     no progress bar\n"
+    "  -q, --quiet     no progress bar and no warnings\n"
     "  -h, --help      this text\n"
     "  --version       the version\n";
 
@@ -89,8 +90,9 @@ void complain_cannot_open(const std::string& output, const OutputFile& file) {
 }
 
 // The scene's objects, at most a field of them, as R reads them into an
-// empty field; false when there is no scene to trace.
-bool load_scene(const std::string& name, std::vector<FieldObject>* objects) {
+// empty field, and unless quiet the warnings of what they hold in vain;
+// false when there is no scene to trace.
+bool load_scene(const std::string& name, bool quiet, std::vector<FieldObject>* objects) {
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
     int error = 0;
@@ -126,11 +128,21 @@ bool load_scene(const std::string& name, std::vector<FieldObject>* objects) {
             complain("cannot read " + shown);
             return false;
     }
+    if (!quiet) {
+        const std::string file = name == "-" ? "<stdin>" : name;
+        for (const SceneWarning& warning :
+             scene_warnings(scene.objects.data(), scene.objects.size(), scene.text.places)) {
+            complain(scene_warning_line(warning, file, scene.text.places));
+        }
+    }
     if (scene.objects.size() > static_cast<std::size_t>(FIELD_CAPACITY)) {
-        std::fprintf(stderr,
-                     "iskalrender: warning: %s holds %zu objects; the first %d are traced, as R "
-                     "reads them into an empty field\n",
-                     shown.c_str(), scene.objects.size(), FIELD_CAPACITY);
+        if (!quiet) {
+            std::fprintf(
+                stderr,
+                "iskalrender: warning: %s holds %zu objects; the first %d are traced, as R "
+                "reads them into an empty field\n",
+                shown.c_str(), scene.objects.size(), FIELD_CAPACITY);
+        }
         scene.objects.resize(FIELD_CAPACITY);
     }
     *objects = std::move(scene.objects);
@@ -272,7 +284,7 @@ int render(const RenderOptions& options) {
         return EXIT_NOT_WRITTEN;
     }
     std::vector<FieldObject> objects;
-    if (!load_scene(options.scene, &objects)) return EXIT_NOT_WRITTEN;
+    if (!load_scene(options.scene, options.quiet, &objects)) return EXIT_NOT_WRITTEN;
 
     // From here on a stop signal stops the frame, and the output's
     // temporary is never left behind.

@@ -13,6 +13,7 @@ namespace {
 constexpr int PASSES = INTERLEAVE_STEP * INTERLEAVE_STEP;
 constexpr int BAR_MOST = 40;   // marks of the bar at most
 constexpr int BAR_LEAST = 10;  // and at least; on a narrower terminal there is none
+constexpr double ESTIMATE_AFTER_SECONDS = 1.0;  // of tracing before a time left is shown
 
 // The pixels of pass (p, q): every fourth row from p, every fourth column
 // from q.
@@ -82,11 +83,12 @@ int pass_of(long done, int16_t width, int16_t height) {
 
 namespace {
 
+// The line after its head; the time left only once estimate_stands.
 std::string headed_line(const std::string& head, long done, long total, double elapsed,
-                        int columns) {
+                        bool estimate_stands, int columns) {
     const long percent = total > 0 ? done * 100 / total : 100;
     std::string left = "-:--";
-    if (done > 0 && total > done) {
+    if (done > 0 && total > done && estimate_stands) {
         left = duration(static_cast<long>(
             elapsed * static_cast<double>(total - done) / static_cast<double>(done) + 0.5));
     } else if (done >= total) {
@@ -112,14 +114,19 @@ std::string headed_line(const std::string& head, long done, long total, double e
 std::string progress_line(int pass, long done, long total, double elapsed, int columns) {
     char head[32];
     std::snprintf(head, sizeof head, "pass %d/%d", pass, PASSES);
-    return headed_line(head, done, total, elapsed, columns);
+    // The first pixels say little of the rest: no estimate before a second
+    // has gone or the first pass is done.
+    const bool estimate_stands = elapsed >= ESTIMATE_AFTER_SECONDS || pass > 1;
+    return headed_line(head, done, total, elapsed, estimate_stands, columns);
 }
 
 std::string progress_rows_line(long done, long total, int rows, double elapsed, int columns) {
     const long width = rows > 0 ? total / rows : 1;
     char head[48];
     std::snprintf(head, sizeof head, "rows %ld/%d", width > 0 ? done / width : 0, rows);
-    return headed_line(head, done, total, elapsed, columns);
+    // As for the passes: after a second, or once a sixteenth is done.
+    const bool estimate_stands = elapsed >= ESTIMATE_AFTER_SECONDS || done * PASSES >= total;
+    return headed_line(head, done, total, elapsed, estimate_stands, columns);
 }
 
 void progress_start(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height,

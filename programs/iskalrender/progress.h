@@ -22,11 +22,13 @@ int pass_of(long done, int16_t width, int16_t height);
 // The bar's line for done of total pixels after elapsed seconds, on a
 // terminal of columns columns: "pass 3/16 [####......]  18%  0:42 left",
 // never longer than columns - 1 (the last column would wrap the line).
+// The time left is "-:--" until a second has gone or the first pass is done.
 std::string progress_line(int pass, long done, long total, double elapsed, int columns);
 
 // The same for a picture traced in rows from the top: "rows 410/1200
 // [###.......]  34%  0:42 left", where the rows done are the whole rows'
-// worth of done pixels of total, rows x width.
+// worth of done pixels of total, rows x width; the time left once a
+// second has gone or a sixteenth of the pixels is done.
 std::string progress_rows_line(long done, long total, int rows, double elapsed, int columns);
 
 struct ProgressBar {

@@ -41,6 +41,10 @@ TEST(Progress, TheLineFitsTheTerminal) {
         // Seconds left rounded: 1.0 x 55997 / 3 is 18665.67.
         {1, 3, 1.0, 80, "pass 1/16 [" + dots + "]   0%  5:11:06 left"},
         {1, 1000, 100, 80, "pass 1/16 [" + dots + "]   1%  1:31:40 left"},
+        // No time left until the estimate stands on a second or a pass done.
+        {1, 3, 0.6, 80, "pass 1/16 [" + dots + "]   0%  -:-- left"},
+        {1, 3000, 0.99, 80, "pass 1/16 [##" + dots.substr(2) + "]   5%  -:-- left"},
+        {2, 3600, 0.5, 80, "pass 2/16 [##" + dots.substr(2) + "]   6%  0:07 left"},
         // A narrower bar, none at all, and a line cut short.
         {2, 14000, 3, 40, "pass 2/16 [##.........]  25%  0:09 left"},
         {2, 14000, 3, 30, "pass 2/16  25%  0:09 left"},
@@ -64,8 +68,11 @@ TEST(Progress, TheRowsLine) {
         std::string line;
     } cases[] = {
         {0, 0.5, 80, "rows 0/1200 [" + dots + "]   0%  -:-- left"},
-        // 0.5 x 1918401 / 1599 is 599.9 seconds.
-        {1599, 0.5, 80, "rows 0/1200 [" + dots + "]   0%  10:00 left"},
+        // No time left before a second or a sixteenth; then 1.0 x 1918401 /
+        // 1599 is 1199.7 seconds, and 0.5 x 15 is 7.5.
+        {1599, 0.5, 80, "rows 0/1200 [" + dots + "]   0%  -:-- left"},
+        {1599, 1.0, 80, "rows 0/1200 [" + dots + "]   0%  20:00 left"},
+        {1600 * 75, 0.5, 80, "rows 75/1200 [##" + dots.substr(2) + "]   6%  0:08 left"},
         {1600 * 600, 30, 80,
          "rows 600/1200 [" + std::string(20, '#') + dots.substr(20) + "]  50%  0:30 left"},
         {1600 * 1200, 60, 80, "rows 1200/1200 [" + std::string(40, '#') + "] 100%  0:00 left"},

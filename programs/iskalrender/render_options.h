@@ -19,7 +19,7 @@ struct RenderOptions {
     bool png = false;     // a PNG, because of --png or an OUTPUT that ends in .png
     bool screen = false;  // the PNG of the screen, not of the image
     bool aspect = false;  // the PNG's rows repeated to the 4:3 shape it is seen at
-    bool quiet = false;   // no progress bar
+    bool quiet = false;   // no progress bar and no warnings
 
     int width = DEFAULT_WIDTH;  // the picture's size in pixels: --size
     int height = DEFAULT_HEIGHT;

@@ -1,10 +1,12 @@
 // txt2fld: makes a field file of a scene text.
 //
-//   txt2fld TEXTFILE FIELDFILE
+//   txt2fld [-q] TEXTFILE FIELDFILE
 //
 // "-" as TEXTFILE reads standard input, as FIELDFILE writes standard
 // output. The field file is written only when the whole text was read
-// without a fault; a fault is reported with its file, line and column.
+// without a fault; a fault is reported with its file, line and column, and
+// so is what the scene holds in vain (scene_check/scene_warnings.h), as a
+// warning that -q silences and that changes nothing else.
 // Exit status 0 when the field file was written, 1 when it was not, 2 for
 // a command line that is not understood; SIGINT, SIGTERM and SIGHUP end it
 // by that signal, with no temporary file left.
@@ -18,6 +20,7 @@
 
 #include "cli/command_line.h"
 #include "cli/ending_signals.h"
+#include "scene_check/scene_warnings.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
 
@@ -27,10 +30,16 @@ constexpr int EXIT_WRITTEN = 0;
 constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr int EXIT_USAGE = 2;
 
-const char USAGE[] = "Usage: txt2fld TEXTFILE FIELDFILE\n";
+constexpr int OPTION_QUIET = 0;
+
+const char USAGE[] = "Usage: txt2fld [-q] TEXTFILE FIELDFILE\n";
 const char HELP[] =
     "Makes a field file of iskal of a scene text; \"-\" as TEXTFILE reads standard\n"
-    "input, as FIELDFILE writes standard output. See iskal-scene(5).\n";
+    "input, as FIELDFILE writes standard output. See iskal-scene(5).\n"
+    "\n"
+    "  -q, --quiet  no warnings\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n";
 
 void complain(const std::string& message, int error) {
     std::fprintf(stderr, "txt2fld: %s", message.c_str());
@@ -44,7 +53,7 @@ std::string hex_byte(unsigned char byte) {
     return text;
 }
 
-int convert(const char* text_name, const char* field_name) {
+int convert(const char* text_name, const char* field_name, bool quiet) {
     const bool from_standard = std::strcmp(text_name, "-") == 0;
     const bool to_standard = std::strcmp(field_name, "-") == 0;
     const std::string text_file = from_standard ? "standard input" : text_name;
@@ -86,7 +95,14 @@ int convert(const char* text_name, const char* field_name) {
                      scene.line, scene.column, scene.message.c_str());
         return EXIT_NOT_WRITTEN;
     }
-    if (scene.objects.size() > static_cast<std::size_t>(FIELD_CAPACITY)) {
+    if (!quiet) {
+        const std::string shown = from_standard ? "<stdin>" : text_name;
+        for (const SceneWarning& warning :
+             scene_warnings(scene.objects.data(), scene.objects.size(), scene.places)) {
+            complain(scene_warning_line(warning, shown, scene.places), 0);
+        }
+    }
+    if (!quiet && scene.objects.size() > static_cast<std::size_t>(FIELD_CAPACITY)) {
         std::fprintf(stderr,
                      "txt2fld: warning: %s holds %zu objects; R reads only as many as the field "
                      "has room for, %d into an empty field\n",
@@ -104,9 +120,8 @@ int convert(const char* text_name, const char* field_name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // No options but -h, --help and --version.
-    const CommandLine line =
-        command_line_parse(std::vector<std::string>(argv + 1, argv + argc), {});
+    const CommandLine line = command_line_parse(std::vector<std::string>(argv + 1, argv + argc),
+                                                {{OPTION_QUIET, "quiet", 'q'}});
     switch (line.status) {
         case COMMAND_LINE_OK:
             break;
@@ -127,5 +142,6 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     ending_signals_catch(SIGNAL_ENDS_NOW);
-    return convert(line.names[0].c_str(), line.names[1].c_str());
+    const bool quiet = !line.options.empty();  // -q is the only option
+    return convert(line.names[0].c_str(), line.names[1].c_str(), quiet);
 }

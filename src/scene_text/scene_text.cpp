@@ -134,6 +134,7 @@ struct Parser {
     bool fault(int line, int column, const std::string& message) {
         result.status = SCENE_TEXT_BAD;
         result.objects.clear();
+        result.places.clear();
         result.line = line;
         result.column = column;
         result.message = message;
@@ -219,6 +220,12 @@ struct Parser {
     }
 
     bool read_object(const std::vector<Word>& words) {
+        if (!read_values(words)) return false;
+        result.places.push_back({words[0].line, words[0].column});
+        return true;
+    }
+
+    bool read_values(const std::vector<Word>& words) {
         const Word& keyword = words[0];
         if (keyword.text == "raw") return read_raw(words);
         const ObjectForm* form = nullptr;

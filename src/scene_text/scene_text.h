@@ -33,10 +33,17 @@ enum SceneTextStatus {
     SCENE_TEXT_BAD,  // the text is no scene text: line, column and message say where and why
 };
 
+// Where an object begins in its text: the line and column of its keyword.
+struct ScenePlace {
+    int line;    // from 1
+    int column;  // in bytes, from 1
+};
+
 // What parse_scene_text made of a text.
 struct SceneText {
     SceneTextStatus status = SCENE_TEXT_OK;
     std::vector<FieldObject> objects;  // in the text's order; with SCENE_TEXT_BAD, none
+    std::vector<ScenePlace> places;    // where each of objects begins, in the same order
     int line = 0;                      // the first fault's line, from 1
     int column = 0;                    // and its column, in bytes from 1
     std::string message;               // what was expected there, for "FILE:LINE:COLUMN: "

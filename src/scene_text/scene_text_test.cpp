@@ -103,6 +103,30 @@ TEST(SceneText, TextsReadAsTheirObjects) {
     }
 }
 
+// Each object's place is its keyword's: after comments and blank lines, on
+// a line that continues, after blanks, a raw record too.
+TEST(SceneText, ObjectsKnowWhereTheyBegin) {
+    const std::string raw_hex(2 * FIELD_RECORD_SIZE, '0');
+    const std::string text =
+        "# a comment\n"
+        "\n"
+        "plane normal 0 1 0 point 0 -1100 0\n"
+        "  \tsphere center 0 0 0 \\\n"
+        "    radius 1\n"
+        "raw " +
+        raw_hex + "\n";
+    const SceneText read = parse_scene_text(text);
+    ASSERT_EQ(read.status, SCENE_TEXT_OK) << read.message;
+    ASSERT_EQ(read.places.size(), 3u);
+    const int expected[][2] = {{3, 1}, {4, 4}, {6, 1}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.places[i].line, expected[i][0]);
+        EXPECT_EQ(read.places[i].column, expected[i][1]);
+    }
+    EXPECT_TRUE(parse_scene_text(text + "sphere radius 1\n").places.empty());
+}
+
 TEST(SceneText, BadTextsSayWhereAndWhy) {
     for (const BadSceneText& bad : bad_scene_texts()) {
         SCOPED_TRACE(bad.fault);

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <vector>
 
+#include "screen/cell_symbols.h"
 #include "screen/kitty_image.h"
 
 struct FrameEncoder {
     Encoding encoding;
     ColourDepth depth;
-    std::vector<uint8_t> pixels;  // the frame in RGB or RGBA, at its size or scaled
+    SymbolSet symbol_set;
+    std::vector<CellSymbol> cell_symbols;  // the set's symbols
+    std::vector<uint8_t> pixels;           // the frame in RGB or RGBA, at its size or scaled
     ChafaTermInfo* term_info = nullptr;
     ChafaSymbolMap* symbols = nullptr;
     ChafaCanvas* canvas = nullptr;
@@ -47,37 +50,8 @@ bool same_size(const Placement& a, const Placement& b) {
            a.pixel_height == b.pixel_height;
 }
 
-// The terminal's sixteen colours as chafa knows them, in the terminal's
-// order (black, red, green, yellow, blue, magenta, cyan, white, then the
-// bright ones). A pixel handed to chafa in one of these is matched to that
-// colour and no other.
-constexpr uint8_t TERMINAL_COLOURS[16][3] = {
-    {0x00, 0x00, 0x00}, {0x80, 0x00, 0x00}, {0x00, 0x70, 0x00}, {0x70, 0x70, 0x00},
-    {0x00, 0x00, 0x70}, {0x70, 0x00, 0x70}, {0x00, 0x70, 0x70}, {0xC0, 0xC0, 0xC0},
-    {0x40, 0x40, 0x40}, {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
-    {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
-
 bool sixteen_colours(ColourDepth depth) {
     return depth == ColourDepth::INDEXED_16 || depth == ColourDepth::CONSOLE;
-}
-
-// The frame's pixels as RGBA in the terminal's colour of each palette
-// colour's name.
-void frame_terminal_colours(const KitFrame& frame, uint8_t* out) {
-    uint8_t colours[KIT_PALETTE_SIZE][4];
-    for (int i = 0; i < KIT_PALETTE_SIZE; ++i) {
-        const uint8_t* c = TERMINAL_COLOURS[ega_colour_name(frame.palette[i])];
-        colours[i][0] = c[0];
-        colours[i][1] = c[1];
-        colours[i][2] = c[2];
-        colours[i][3] = 255;
-    }
-    for (const auto& row : frame.pixels) {
-        for (uint8_t index : row) {
-            std::memcpy(out, colours[index & 0x0F], 4);
-            out += 4;
-        }
-    }
 }
 
 ChafaCanvasMode canvas_mode(const FrameEncoder* e) {
@@ -87,32 +61,20 @@ ChafaCanvasMode canvas_mode(const FrameEncoder* e) {
             return CHAFA_CANVAS_MODE_TRUECOLOR;
         case ColourDepth::INDEXED_256:
             return CHAFA_CANVAS_MODE_INDEXED_256;
-        case ColourDepth::INDEXED_16:
-            return CHAFA_CANVAS_MODE_INDEXED_16;
+        case ColourDepth::INDEXED_16:  // drawn by draw_sixteen, not by chafa
         case ColourDepth::CONSOLE:
-            return CHAFA_CANVAS_MODE_INDEXED_16_8;
+            return CHAFA_CANVAS_MODE_INDEXED_16;
         case ColourDepth::MONOCHROME:
             return CHAFA_CANVAS_MODE_FGBG_BGFG;
     }
     return CHAFA_CANVAS_MODE_TRUECOLOR;
 }
 
-// The symbols that the Linux console's fonts have of the block elements:
-// the full block and the four half blocks.
-constexpr gunichar CONSOLE_BLOCKS[] = {0x2588, 0x2580, 0x2584, 0x258C, 0x2590};
-
-ChafaSymbolMap* make_symbols(ColourDepth depth) {
+ChafaSymbolMap* make_symbols(const std::vector<CellSymbol>& cell_symbols) {
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    if (depth == ColourDepth::CONSOLE) {
-        chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SPACE);
-        for (gunichar c : CONSOLE_BLOCKS) chafa_symbol_map_add_by_range(symbols, c, c);
-        return symbols;
+    for (const CellSymbol& s : cell_symbols) {
+        chafa_symbol_map_add_by_range(symbols, s.code, s.code);
     }
-    chafa_symbol_map_add_by_tags(
-        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    // One column per symbol.
-    chafa_symbol_map_remove_by_tags(
-        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
     return symbols;
 }
 
@@ -146,16 +108,37 @@ ChafaCanvas* make_canvas(FrameEncoder* e, const Placement& p) {
     return canvas;
 }
 
-void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p, std::string& out) {
+// The canvas for a placement, made again when its size changed.
+void fit_canvas(FrameEncoder* e, const Placement& p) {
     if (e->canvas == nullptr || !same_size(e->canvas_placement, p)) {
         if (e->canvas != nullptr) chafa_canvas_unref(e->canvas);
         e->canvas = make_canvas(e, p);
         e->canvas_placement = p;
     }
+}
+
+void print_canvas(FrameEncoder* e, const Placement& p, int width, int height, std::string& out);
+
+// A picture of RGB, width x height, scaled to out_width x out_height of
+// RGBA, each pixel taking the colour of the picture pixel it falls on.
+void rgb_scale_rgba(const uint8_t* rgb, int width, int height, int out_width, int out_height,
+                    uint8_t* out) {
+    for (int y = 0; y < out_height; ++y) {
+        const uint8_t* row = rgb + static_cast<std::size_t>(y * height / out_height) * width * 3;
+        for (int x = 0; x < out_width; ++x, out += 4) {
+            const uint8_t* pixel = row + static_cast<std::size_t>(x * width / out_width) * 3;
+            out[0] = pixel[0];
+            out[1] = pixel[1];
+            out[2] = pixel[2];
+            out[3] = 255;
+        }
+    }
+}
+
+void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p, std::string& out) {
+    fit_canvas(e, p);
     int width = FRAME_WIDTH, height = FRAME_HEIGHT;
-    if (e->encoding == Encoding::SYMBOLS && sixteen_colours(e->depth)) {
-        frame_terminal_colours(frame, e->pixels.data());
-    } else if (e->encoding == Encoding::SYMBOLS) {
+    if (e->encoding == Encoding::SYMBOLS) {
         frame_rgb(frame, 4, e->pixels.data());
     } else {
         // Pixel images get the frame at their own size, scaled to the
@@ -173,6 +156,11 @@ void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p,
         e->pixels.resize(static_cast<std::size_t>(width) * height * 4);
         frame_scale_rgba(frame, width, height, e->pixels.data());
     }
+    print_canvas(e, p, width, height, out);
+}
+
+// Draws e->pixels, width x height of RGBA, on the canvas and appends it.
+void print_canvas(FrameEncoder* e, const Placement& p, int width, int height, std::string& out) {
     chafa_canvas_draw_all_pixels(e->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, e->pixels.data(), width,
                                  height, width * 4);
     GString* text = chafa_canvas_print(e->canvas, e->term_info);
@@ -192,6 +180,207 @@ void draw_with_chafa(FrameEncoder* e, const KitFrame& frame, const Placement& p,
         }
     }
     g_string_free(text, TRUE);
+}
+
+// The sixteen colours drawn by the screen itself: each cell in the symbol
+// and the two colours, out of those of the frame pixels under it, that
+// draw it best. Chafa's choice, the nearest of the sixteen to a mix of
+// colours, shows a red and grey dither in brown, a colour that no pixel
+// has.
+
+// How much the cell's mean colour counts beside its pixels: without it a
+// dither of two colours would be drawn in the one of more pixels, cell
+// by cell, in blotches.
+constexpr long TONE_WEIGHT = 1;
+
+// The EGA colour value of a terminal colour name (ega_colour_name's
+// inverse for the sixteen): the three low bits with red and blue swapped.
+uint16_t ega_value_of_name(int name) {
+    const int low = ((name & 1) << 2) | (name & 2) | ((name & 4) >> 2);
+    return static_cast<uint16_t>(name >= 8 ? low + 56 : low);
+}
+
+struct NameColours {
+    int rgb[16][3];
+    long distance[16][16];  // squared, between two names' colours
+};
+
+const NameColours& name_colours() {
+    static const NameColours colours = [] {
+        NameColours c{};
+        for (int i = 0; i < 16; ++i) {
+            const Rgb8 rgb = ega_colour(ega_value_of_name(i));
+            c.rgb[i][0] = rgb.red;
+            c.rgb[i][1] = rgb.green;
+            c.rgb[i][2] = rgb.blue;
+        }
+        for (int i = 0; i < 16; ++i) {
+            for (int k = 0; k < 16; ++k) {
+                long d = 0;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const long diff = c.rgb[i][ch] - c.rgb[k][ch];
+                    d += diff * diff;
+                }
+                c.distance[i][k] = d;
+            }
+        }
+        return c;
+    }();
+    return colours;
+}
+
+struct CellChoice {
+    int symbol = 0;  // index in the set
+    int fg = -1;     // names; -1 where the symbol shows no foreground
+    int bg = -1;     // ... or no background
+};
+
+// The best symbol and colours for the cell whose pixels' names are names
+// (width x height, rows top first). On the console the background is one
+// of the eight dark colours: a cell of bright colours alone is drawn in
+// full blocks, or with spaces alone in the dark colour of the same name.
+CellChoice choose_cell(const std::vector<CellSymbol>& symbols, const uint8_t* names, int width,
+                       int height, bool console) {
+    const NameColours& nc = name_colours();
+    const int n = width * height;
+    long total[16] = {};
+    long sum[3] = {};
+    for (int i = 0; i < n; ++i) {
+        ++total[names[i]];
+        for (int ch = 0; ch < 3; ++ch) sum[ch] += nc.rgb[names[i]][ch];
+    }
+    int present[16], count = 0;
+    int dark[16], dark_count = 0;
+    for (int c = 0; c < 16; ++c) {
+        if (total[c] == 0) continue;
+        present[count++] = c;
+        if (!console || c < 8) dark[dark_count++] = c;
+    }
+    // All bright on the console: full blocks, or where there are spaces
+    // alone, the dark name of the most pixels' colour.
+    const bool foreground_only = dark_count == 0 && symbols.size() > 1;
+    if (dark_count == 0) {
+        int most = present[0];
+        for (int k = 0; k < count; ++k) {
+            if (total[present[k]] > total[most]) most = present[k];
+        }
+        dark[dark_count++] = most - 8;
+    }
+    CellChoice best;
+    long best_cost = -1;
+    for (std::size_t s = 0; s < symbols.size(); ++s) {
+        long covered[16] = {}, uncovered[16] = {};
+        long covered_count = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t name = names[y * width + x];
+                if (symbol_covers(symbols[s], x, y, width, height)) {
+                    ++covered[name];
+                    ++covered_count;
+                } else {
+                    ++uncovered[name];
+                }
+            }
+        }
+        const long uncovered_count = n - covered_count;
+        if (foreground_only && uncovered_count > 0) continue;
+        // Each part's cost in each candidate colour.
+        long fg_cost[16] = {}, bg_cost[16] = {};
+        for (int k = 0; k < count; ++k) {
+            for (int c = 0; c < count; ++c) {
+                fg_cost[k] += covered[present[c]] * nc.distance[present[c]][present[k]];
+            }
+        }
+        for (int k = 0; k < dark_count; ++k) {
+            for (int c = 0; c < count; ++c) {
+                bg_cost[k] += uncovered[present[c]] * nc.distance[present[c]][dark[k]];
+            }
+        }
+        const int fg_choices = covered_count > 0 ? count : 1;
+        const int bg_choices = uncovered_count > 0 ? dark_count : 1;
+        for (int f = 0; f < fg_choices; ++f) {
+            for (int b = 0; b < bg_choices; ++b) {
+                long cost =
+                    (covered_count > 0 ? fg_cost[f] : 0) + (uncovered_count > 0 ? bg_cost[b] : 0);
+                long tone = 0;
+                for (int ch = 0; ch < 3; ++ch) {
+                    long drawn = 0;
+                    if (covered_count > 0) drawn += covered_count * nc.rgb[present[f]][ch];
+                    if (uncovered_count > 0) drawn += uncovered_count * nc.rgb[dark[b]][ch];
+                    const long diff = sum[ch] - drawn;
+                    tone += diff * diff;
+                }
+                cost += TONE_WEIGHT * tone / n;
+                if (best_cost < 0 || cost < best_cost) {
+                    best_cost = cost;
+                    best.symbol = static_cast<int>(s);
+                    best.fg = covered_count > 0 ? present[f] : -1;
+                    best.bg = uncovered_count > 0 ? dark[b] : -1;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// The renditions a cell needs, as separate sequences (the console reads
+// bold as a bright foreground); state holds what the terminal has.
+struct Rendition {
+    int fg = -1;  // -1: not known
+    int bg = -1;
+    int bold = -1;
+};
+
+void append_rendition(std::string& out, Rendition& state, const CellChoice& cell, bool console) {
+    char text[16];
+    if (cell.bg >= 0 && cell.bg != state.bg) {
+        std::snprintf(text, sizeof text, "\x1b[%dm", cell.bg < 8 ? 40 + cell.bg : 92 + cell.bg);
+        out += text;
+        state.bg = cell.bg;
+    }
+    if (cell.fg >= 0 && cell.fg != state.fg) {
+        if (console) {
+            const int bold = cell.fg >= 8 ? 1 : 0;
+            if (bold != state.bold) out += bold ? "\x1b[1m" : "\x1b[22m";
+            state.bold = bold;
+            std::snprintf(text, sizeof text, "\x1b[%dm", 30 + cell.fg % 8);
+        } else {
+            std::snprintf(text, sizeof text, "\x1b[%dm", cell.fg < 8 ? 30 + cell.fg : 82 + cell.fg);
+        }
+        out += text;
+        state.fg = cell.fg;
+    }
+}
+
+void draw_sixteen(FrameEncoder* e, const KitFrame& frame, const Placement& p, std::string& out) {
+    const bool console = e->depth == ColourDepth::CONSOLE;
+    uint8_t palette_names[KIT_PALETTE_SIZE];
+    for (int i = 0; i < KIT_PALETTE_SIZE; ++i) {
+        palette_names[i] = static_cast<uint8_t>(ega_colour_name(frame.palette[i]));
+    }
+    std::vector<uint8_t>& names = e->pixels;
+    Rendition state;
+    for (int row = 0; row < p.rows; ++row) {
+        const int y0 = row * FRAME_HEIGHT / p.rows, y1 = (row + 1) * FRAME_HEIGHT / p.rows;
+        append_cursor_move(out, p.row + row, p.column);
+        for (int column = 0; column < p.columns; ++column) {
+            const int x0 = column * FRAME_WIDTH / p.columns;
+            const int x1 = (column + 1) * FRAME_WIDTH / p.columns;
+            // A cell of more cells than the frame has pixels takes the
+            // pixel it falls on.
+            const int width = std::max(1, x1 - x0), height = std::max(1, y1 - y0);
+            names.resize(static_cast<std::size_t>(width) * height);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    names[y * width + x] = palette_names[frame.pixels[y0 + y][x0 + x] & 0x0F];
+                }
+            }
+            const CellChoice cell =
+                choose_cell(e->cell_symbols, names.data(), width, height, console);
+            append_rendition(out, state, cell, console);
+            append_utf8(out, e->cell_symbols[cell.symbol].code);
+        }
+    }
 }
 
 }  // namespace
@@ -280,15 +469,32 @@ const char* black_background(ColourDepth depth) {
     return "";
 }
 
-FrameEncoder* frame_encoder_create(Encoding encoding, ColourDepth depth) {
-    FrameEncoder* e = new FrameEncoder{encoding, depth, {}};
+SymbolSet best_symbol_set(ColourDepth depth, bool utf8) {
+    if (!utf8) return SymbolSet::SPACE;
+    switch (depth) {
+        case ColourDepth::CONSOLE:
+            return SymbolSet::HALVES;  // all that its fonts have
+        case ColourDepth::INDEXED_16:
+            // The one-eighth blocks measure better, but stripe the balls
+            // with slivers of a second colour.
+            return SymbolSet::QUADRANTS;
+        default:
+            return SymbolSet::EIGHTHS;
+    }
+}
+
+FrameEncoder* frame_encoder_create(Encoding encoding, ColourDepth depth, SymbolSet symbol_set) {
+    if (depth == ColourDepth::CONSOLE && symbol_set > SymbolSet::HALVES) {
+        symbol_set = SymbolSet::HALVES;
+    }
+    FrameEncoder* e = new FrameEncoder{encoding, depth, symbol_set, symbol_set_symbols(symbol_set)};
     int channels = encoding == Encoding::KITTY ? 3 : 4;
     e->pixels.resize(static_cast<std::size_t>(FRAME_WIDTH) * FRAME_HEIGHT * channels);
     if (encoding != Encoding::KITTY) {
         // The fallback term info has every sequence chafa can emit; what
         // the terminal supports was found out by asking it.
         e->term_info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-        e->symbols = make_symbols(encoding == Encoding::SYMBOLS ? depth : ColourDepth::DIRECT);
+        e->symbols = make_symbols(e->cell_symbols);
     }
     return e;
 }
@@ -301,9 +507,40 @@ void frame_encoder_destroy(FrameEncoder* e) {
     delete e;
 }
 
+bool frame_encoder_takes_rgb(Encoding encoding, ColourDepth depth) {
+    return encoding != Encoding::SYMBOLS || depth == ColourDepth::DIRECT;
+}
+
+void frame_encoder_draw_rgb(FrameEncoder* e, const uint8_t* rgb, int width, int height,
+                            const Placement& p, std::string& out) {
+    if (p.columns < 1 || p.rows < 1 || !frame_encoder_takes_rgb(e->encoding, e->depth)) return;
+    if (e->encoding == Encoding::KITTY) {
+        append_cursor_move(out, p.row, p.column);
+        kitty_image_append(out, rgb, width, height, p.columns, p.rows);
+        return;
+    }
+    fit_canvas(e, p);
+    int out_width = width, out_height = height;
+    if (e->encoding == Encoding::SIXELS) {
+        const SixelSize size = sixel_size(p);
+        out_width = size.width;
+        out_height = size.height;
+    } else if (e->encoding == Encoding::ITERM2) {
+        const CellSize cell = image_cell(e->encoding, p);
+        out_width = p.columns * cell.width;
+        out_height = p.rows * cell.height;
+    }
+    e->pixels.resize(static_cast<std::size_t>(out_width) * out_height * 4);
+    rgb_scale_rgba(rgb, width, height, out_width, out_height, e->pixels.data());
+    print_canvas(e, p, out_width, out_height, out);
+}
+
 void frame_encoder_draw(FrameEncoder* e, const KitFrame& frame, const Placement& p,
                         std::string& out) {
     if (p.columns < 1 || p.rows < 1) return;
+    if (e->encoding == Encoding::SYMBOLS && sixteen_colours(e->depth)) {
+        return draw_sixteen(e, frame, p, out);
+    }
     if (e->encoding != Encoding::KITTY) return draw_with_chafa(e, frame, p, out);
     // The terminal scales the frame to the placement's cells itself.
     frame_rgb(frame, 3, e->pixels.data());

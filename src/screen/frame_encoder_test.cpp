@@ -379,4 +379,43 @@ TEST(FrameEncoder, Iterm2ImageOverThePlacementsCells) {
     EXPECT_EQ(out.back(), '\a');
 }
 
+// A picture in its own colours: a kitty image of exactly its pixels, and
+// symbols in 24-bit colour; nothing where the terminal has a palette.
+TEST(FrameEncoder, APictureInItsOwnColoursWhereTheTerminalShowsThem) {
+    std::vector<uint8_t> rgb(32 * 18 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 37 % 251);
+    const struct {
+        Encoding encoding;
+        ColourDepth depth;
+        bool shown;
+    } rows[] = {
+        {Encoding::KITTY, ColourDepth::DIRECT, true},
+        {Encoding::SIXELS, ColourDepth::DIRECT, true},
+        {Encoding::ITERM2, ColourDepth::DIRECT, true},
+        {Encoding::SYMBOLS, ColourDepth::DIRECT, true},
+        {Encoding::SYMBOLS, ColourDepth::INDEXED_256, false},
+        {Encoding::SYMBOLS, ColourDepth::INDEXED_16, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(encoding_name(row.encoding)) + " " + colour_depth_name(row.depth));
+        EXPECT_EQ(frame_encoder_takes_rgb(row.encoding, row.depth), row.shown);
+        FrameEncoder* e = frame_encoder_create(row.encoding, row.depth);
+        std::string out;
+        frame_encoder_draw_rgb(e, rgb.data(), 32, 18, PLACEMENT, out);
+        frame_encoder_destroy(e);
+        EXPECT_EQ(out.empty(), !row.shown);
+        if (row.encoding == Encoding::KITTY) {
+            EXPECT_EQ(kitty_frame_rgb(out), rgb);
+        }
+    }
+    // Symbols take a flat picture's colour exactly.
+    std::vector<uint8_t> flat;
+    for (int i = 0; i < 32 * 18; ++i) flat.insert(flat.end(), {12, 200, 77});
+    FrameEncoder* e = frame_encoder_create(Encoding::SYMBOLS, ColourDepth::DIRECT);
+    std::string out;
+    frame_encoder_draw_rgb(e, flat.data(), 32, 18, PLACEMENT, out);
+    frame_encoder_destroy(e);
+    EXPECT_NE(out.find("12;200;77m"), std::string::npos) << out.substr(0, 200);
+}
+
 }  // namespace

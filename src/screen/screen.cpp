@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "screen/frame_encoder.h"
 #include "screen/kitty_image.h"
@@ -25,12 +26,16 @@
 
 namespace {
 
-// The cursor saved, the alternate screen, no cursor, no automatic wrap at
-// the last column. The alternate screen saves the cursor too, but GNU
-// screen (without its altscreen setting) has none: there the picture
-// covers the text, and only the saved cursor brings the text that follows
-// back to its place.
-constexpr char ENTER_BYTES[] =
+// The alternate screen, which saves the cursor and the text under it, no
+// cursor, no automatic wrap at the last column.
+constexpr char ENTER_BYTES[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+// GNU screen has an alternate screen only with its altscreen setting, and
+// does not tell whether it is on. Without it the picture covers the text,
+// and only a saved cursor brings the text that follows back to its place;
+// with it, a cursor restored after leaving the alternate screen goes
+// home. So there the cursor is saved first, and restored before the
+// alternate screen is left: right either way.
+constexpr char GNU_SCREEN_ENTER_BYTES[] =
     "\x1b"
     "7\x1b[?1049h\x1b[?25l\x1b[?7l";
 // A black screen, whatever the terminal's own background colour is: the
@@ -45,9 +50,10 @@ constexpr char SYNC_END[] = "\x1b[?2026l";
 // cleared before it is left: tmux 3.3a, resized while in it, copies its
 // long rows onto the normal screen otherwise.
 constexpr char RESTORE_START[] = "\x18\x1b\\";
-constexpr char RESTORE_END[] =
-    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l\x1b"
-    "8";
+constexpr char RESTORE_END[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
+constexpr char GNU_SCREEN_RESTORE_END[] =
+    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b"
+    "8\x1b[?1049l";
 
 // How long the first entry waits for the terminal's replies: every
 // terminal measured answered within 20 ms (VTE 11 to 19 ms); one that
@@ -89,6 +95,7 @@ struct Setup {
     CellSize reported_cell;  // what the replies told of the cell size
     int processors = 1;
     std::string restore;  // the restore bytes for this encoding
+    std::string enter;    // the bytes that enter graphics mode
     std::string clear;    // the bytes that clear the screen to black
 };
 
@@ -122,6 +129,18 @@ struct Presenter {
     bool first = true;  // the first frame after entering
     unsigned stops = 0, continues = 0, resizes = 0;
     std::string out;
+
+    // The status line (screen_set_status), under the lock, and whether
+    // it changed since it was last written.
+    std::string status;
+    bool status_changed = false;
+    // The picture shown in place of the frame (screen_set_picture), under
+    // the lock, and the presenter's copy of it.
+    std::vector<uint8_t> picture;
+    int picture_width = 0, picture_height = 0;  // 0: the frame is shown
+    bool picture_changed = false;
+    std::vector<uint8_t> shown_picture;
+    int shown_picture_width = 0, shown_picture_height = 0;
 };
 
 // The terminal screen: one for the program, never destroyed (the
@@ -154,6 +173,25 @@ struct TerminalScreen final : FrameScreen {
     void show(const KitFrame& kit_frame) override;
 };
 
+// The status line written on the window's last row, cut to its width
+// less one column (a character in the last column may wrap).
+void append_status(const Setup& setup, const std::string& status, std::string& out) {
+    if (status.empty()) return;
+    int columns = 0, rows = 0, width = 0, height = 0;
+    terminal_window_size(columns, rows, width, height);
+    if (rows < 1 || columns < 2) return;
+    out += "\x1b[" + std::to_string(rows) + ";1H\x1b[0m";
+    out += black_background(setup.depth);
+    out += "\x1b[37m\x1b[2K";
+    int shown = 0;
+    for (char c : status) {
+        const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+        if (!continuation && ++shown > columns - 1) break;
+        out += c;
+    }
+    out += "\x1b[0m";
+}
+
 void wake_presenter(const Presenter& p) {
     char byte = 1;
     ssize_t ignored = write(p.wake_write, &byte, 1);
@@ -163,11 +201,14 @@ void wake_presenter(const Presenter& p) {
 // Encodes and writes the frame the presenter holds; full lays the picture
 // out again over a black screen, enter first switches to the graphics
 // screen (after a stop gave the terminal back).
-void present(TerminalScreen& screen, bool full, bool enter) {
+void present(TerminalScreen& screen, bool full, bool enter, const std::string& status) {
     const Setup& setup = screen.setup;
     Presenter& p = screen.presenter;
     long start = now_ms();
-    if (p.encoder == nullptr) p.encoder = frame_encoder_create(setup.encoding, setup.depth);
+    if (p.encoder == nullptr) {
+        p.encoder = frame_encoder_create(setup.encoding, setup.depth,
+                                         best_symbol_set(setup.depth, setup.environment.utf8));
+    }
     if (full) {
         int columns = 0, rows = 0, width = 0, height = 0;
         terminal_window_size(columns, rows, width, height);
@@ -180,16 +221,20 @@ void present(TerminalScreen& screen, bool full, bool enter) {
     out.assign(SYNC_BEGIN);
     if (enter) {
         terminal_allow_frames(true);
-        out += ENTER_BYTES;
+        out += setup.enter;
     }
     if (full) out += setup.clear;
     // A black picture on the screen just cleared black needs no drawing;
     // that saves encoding the empty frame of every entry.
-    if (!full || !frame_is_black(*p.shown)) {
+    if (p.shown_picture_width > 0) {
+        frame_encoder_draw_rgb(p.encoder, p.shown_picture.data(), p.shown_picture_width,
+                               p.shown_picture_height, p.placement, out);
+    } else if (!full || !frame_is_black(*p.shown)) {
         frame_encoder_draw(p.encoder, *p.shown, p.placement, out);
     } else if (setup.encoding == Encoding::KITTY) {
         out += kitty_image_delete();
     }
+    append_status(setup, status, out);
     out += SYNC_END;
     terminal_write_frame(out.data(), out.size());
     long cost = now_ms() - start;
@@ -222,6 +267,20 @@ bool present_step(TerminalScreen& screen) {
         p.busy = true;
         frame = true;
     }
+    const bool status_changed = p.status_changed;
+    p.status_changed = false;
+    const std::string status = p.status;
+    if (p.picture_changed) {
+        p.shown_picture = p.picture;
+        p.shown_picture_width = p.picture_width;
+        p.shown_picture_height = p.picture_height;
+        p.picture_changed = false;
+        frame = true;
+    } else if (p.shown_picture_width > 0) {
+        // A picture stands in place of the frame: the frame's changes
+        // show nothing new.
+        frame = false;
+    }
     pthread_mutex_unlock(&p.lock);
     if (stop) return false;
     unsigned stops = terminal_stop_count();
@@ -234,8 +293,15 @@ bool present_step(TerminalScreen& screen) {
     p.continues = continues;
     p.resizes = resizes;
     if (frame || (full && !p.first)) {
-        present(screen, full, enter);
+        present(screen, full, enter, status);
         p.first = false;
+    } else if (status_changed && !p.first) {
+        // The status line alone: the picture stands as it is.
+        std::string& out = p.out;
+        out.assign(SYNC_BEGIN);
+        append_status(screen.setup, status, out);
+        out += SYNC_END;
+        terminal_write_frame(out.data(), out.size());
     }
     pthread_mutex_lock(&p.lock);
     if (!p.has_pending) p.busy = false;
@@ -358,11 +424,13 @@ TerminalScreen& the_screen() {
 void stop_presenter_at_exit() { stop_presenter(the_screen().presenter); }
 
 void make_restore_bytes(Setup& setup) {
+    const bool gnu_screen = terminal_environment().gnu_screen;
+    setup.enter = gnu_screen ? GNU_SCREEN_ENTER_BYTES : ENTER_BYTES;
     setup.restore = RESTORE_START;
     if (setup.queried && setup.encoding == Encoding::KITTY) {
         setup.restore += kitty_image_delete();
     }
-    setup.restore += RESTORE_END;
+    setup.restore += gnu_screen ? GNU_SCREEN_RESTORE_END : RESTORE_END;
     terminal_set_restore_bytes(setup.restore.data(), setup.restore.size());
 }
 
@@ -417,7 +485,7 @@ void TerminalScreen::enter(const KitFrame& kit_frame) {
     presenter.resizes = terminal_resize_count();
     make_restore_bytes(setup);
     terminal_set_key_mode(true);
-    terminal_write(ENTER_BYTES, sizeof ENTER_BYTES - 1);
+    terminal_write(setup.enter.data(), setup.enter.size());
     if (!setup.queried) {
         query_terminal(*this);
         make_restore_bytes(setup);
@@ -435,6 +503,11 @@ void TerminalScreen::leave() {
     if (!ready) return;
     stop_presenter(presenter);
     presenter.lent = false;
+    // The next entry shows the kit's frame again.
+    presenter.picture.clear();
+    presenter.picture_width = presenter.picture_height = 0;
+    presenter.shown_picture_width = presenter.shown_picture_height = 0;
+    presenter.picture_changed = false;
     presenter.unshown_due_ms = -1;
     // Writes the restore bytes and puts the modes back.
     terminal_restore();
@@ -479,6 +552,43 @@ void TerminalScreen::show(const KitFrame&) {
 FrameScreen& terminal_screen() { return the_screen(); }
 
 bool screen_in_graphics() { return the_screen().graphics; }
+
+void screen_set_status(const std::string& line) {
+    TerminalScreen& screen = the_screen();
+    Presenter& p = screen.presenter;
+    pthread_mutex_lock(&p.lock);
+    const bool changed = p.status != line;
+    if (changed) {
+        p.status = line;
+        p.status_changed = true;
+    }
+    pthread_mutex_unlock(&p.lock);
+    if (changed && screen.graphics && screen.ready && p.running) wake_presenter(p);
+}
+
+bool screen_shows_pictures() {
+    const TerminalScreen& screen = the_screen();
+    return screen.graphics && screen.ready && screen.presenter.running &&
+           frame_encoder_takes_rgb(screen.setup.encoding, screen.setup.depth);
+}
+
+void screen_set_picture(const uint8_t* rgb, int width, int height) {
+    TerminalScreen& screen = the_screen();
+    Presenter& p = screen.presenter;
+    if (rgb != nullptr && !screen_shows_pictures()) return;
+    pthread_mutex_lock(&p.lock);
+    if (rgb == nullptr || width < 1 || height < 1) {
+        p.picture.clear();
+        p.picture_width = p.picture_height = 0;
+    } else {
+        p.picture.assign(rgb, rgb + static_cast<std::size_t>(width) * height * 3);
+        p.picture_width = width;
+        p.picture_height = height;
+    }
+    p.picture_changed = true;
+    pthread_mutex_unlock(&p.lock);
+    if (screen.graphics && screen.ready && p.running) wake_presenter(p);
+}
 
 const char* screen_encoding_name() {
     const Setup& setup = the_screen().setup;

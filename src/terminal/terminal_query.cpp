@@ -57,7 +57,29 @@ bool answers_kitty_query(const TerminalEnvironment& e) {
            e.term_program == "ghostty" || e.konsole;
 }
 
+// A locale's character set, upper case without dashes or underscores:
+// what follows the dot, up to a modifier (@euro). Empty when it names none.
+std::string locale_charset(const std::string& locale) {
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string::npos) return "";
+    std::string charset;
+    for (std::size_t i = dot + 1; i < locale.size() && locale[i] != '@'; ++i) {
+        const char c = locale[i];
+        if (c == '-' || c == '_') continue;
+        charset += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return charset;
+}
+
 }  // namespace
+
+bool terminal_takes_utf8(const std::string& term, const std::string& lc_all,
+                         const std::string& lc_ctype, const std::string& lang) {
+    if (starts_with(term, "Eterm") || starts_with(term, "eterm")) return false;
+    const std::string& locale = !lc_all.empty() ? lc_all : !lc_ctype.empty() ? lc_ctype : lang;
+    const std::string charset = locale_charset(locale);
+    return charset.empty() || charset == "UTF8";
+}
 
 const char* encoding_name(Encoding encoding) {
     switch (encoding) {
@@ -106,6 +128,9 @@ TerminalEnvironment terminal_environment() {
     e.vte = !variable("VTE_VERSION").empty();
     e.konsole = !variable("KONSOLE_VERSION").empty();
     e.kitty = !variable("KITTY_WINDOW_ID").empty();
+    e.utf8 =
+        terminal_takes_utf8(e.term, variable("LC_ALL"), variable("LC_CTYPE"), variable("LANG"));
+    e.tmux_outside = tmux_set;
     return e;
 }
 
@@ -149,9 +174,17 @@ ColourDepth choose_colour_depth(const TerminalReplies& replies,
                                 const TerminalEnvironment& environment) {
     const TerminalEnvironment& e = environment;
     if (inside_tmux(e)) return ColourDepth::DIRECT;
-    if (e.gnu_screen) return ColourDepth::INDEXED_256;
+    if (e.gnu_screen) {
+        return contains(e.term, "256col") || e.tmux_outside ? ColourDepth::INDEXED_256
+                                                            : ColourDepth::INDEXED_16;
+    }
     if (direct_by_environment(e) || replies.direct_colour) return ColourDepth::DIRECT;
     if (e.term == "linux") return ColourDepth::CONSOLE;
+    // Eterm shows the 256 of the xterm palette (and no 24-bit colour),
+    // whatever its TERM says.
+    if (starts_with(e.term, "Eterm") || starts_with(e.term, "eterm")) {
+        return ColourDepth::INDEXED_256;
+    }
     if (ends_with(e.term, "256color") || contains(e.term, "256col")) {
         return ColourDepth::INDEXED_256;
     }

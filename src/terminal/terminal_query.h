@@ -41,7 +41,19 @@ struct TerminalEnvironment {
     bool vte = false;
     bool konsole = false;
     bool kitty = false;
+    // Whether the terminal takes UTF-8 (terminal_takes_utf8).
+    bool utf8 = true;
+    bool tmux_outside = false;  // TMUX set: tmux runs this or the multiplexer inside it
 };
+
+// Whether the terminal takes UTF-8: every terminal but Eterm (TERM=Eterm
+// and its kin), which has none, unless the locale, the first set of
+// LC_ALL, LC_CTYPE and LANG, names another character set
+// ("en_US.ISO-8859-1"). A locale that names none (C, POSIX, "en_US", or
+// none at all, as in many containers) counts as UTF-8, as most terminals
+// are today.
+bool terminal_takes_utf8(const std::string& term, const std::string& lc_all,
+                         const std::string& lc_ctype, const std::string& lang);
 
 // Reads the environment of this process; unset and empty are alike.
 TerminalEnvironment terminal_environment();
@@ -65,12 +77,14 @@ Encoding choose_encoding(const TerminalReplies& replies, const TerminalEnvironme
 
 // The colour depth of symbols, as terminal programs usually choose it:
 // inside tmux 24-bit colour (tmux passes it on, or reduces it itself for a
-// terminal without it); inside GNU screen, which has no 24-bit colour, 256
-// colours; 24-bit where COLORTERM says truecolor or 24bit, where a
+// terminal without it); inside GNU screen, which has no 24-bit colour and
+// reduces 256 colours crudely for a terminal of fewer, 256 colours where
+// its TERM says so or where it runs inside tmux (which reduces them
+// itself), else the sixteen; 24-bit where COLORTERM says truecolor or 24bit, where a
 // variable names a terminal known to have it, where TERM names a direct
 // colour type, or where the terminal kept the 24-bit colour of the query;
-// the console's colours on the Linux console; 256 colours where TERM says
-// 256color, 16 where it says 16color or names another colour terminal;
-// else no colours.
+// the console's colours on the Linux console; 256 colours in Eterm (as
+// measured: no 24-bit colour) and where TERM says 256color, 16 where it says 16color or names
+// another colour terminal; else no colours.
 ColourDepth choose_colour_depth(const TerminalReplies& replies,
                                 const TerminalEnvironment& environment);

@@ -72,6 +72,11 @@ TerminalEnvironment in_tmux(TerminalEnvironment e) {
     return e;
 }
 
+TerminalEnvironment inside_tmux(TerminalEnvironment e) {
+    e.tmux_outside = true;
+    return e;
+}
+
 TerminalEnvironment in_screen(TerminalEnvironment e) {
     e.multiplexer = true;
     e.gnu_screen = true;
@@ -153,6 +158,7 @@ TEST(ChooseColourDepth, FromTheEnvironmentAndTheReply) {
         {"urxvt", environment("rxvt-unicode-256color"), none, ColourDepth::INDEXED_256},
         {"Apple's Terminal", environment("xterm-256color", "", "Apple_Terminal"), none,
          ColourDepth::INDEXED_256},
+        {"Eterm", environment("Eterm", "Eterm"), none, ColourDepth::INDEXED_256},
         // Sixteen colours, on the Linux console on eight backgrounds.
         {"the Linux console", environment("linux"), none, ColourDepth::CONSOLE},
         {"xterm-16color", environment("xterm-16color"), none, ColourDepth::INDEXED_16},
@@ -165,12 +171,19 @@ TEST(ChooseColourDepth, FromTheEnvironmentAndTheReply) {
         {"vt220", environment("vt220"), none, ColourDepth::MONOCHROME},
         {"no TERM", environment(""), none, ColourDepth::MONOCHROME},
         // tmux passes 24-bit colour on, or reduces it itself; GNU screen
-        // has 256 colours, whatever the terminal outside it has.
+        // has 256 colours where its TERM says so, or inside tmux, which
+        // reduces them itself; else the sixteen, which it has everywhere.
         {"tmux", in_tmux(environment("tmux-256color")), none, ColourDepth::DIRECT},
         {"tmux calling itself screen", in_tmux(environment("screen")), none, ColourDepth::DIRECT},
-        {"GNU screen", in_screen(environment("screen")), none, ColourDepth::INDEXED_256},
+        {"GNU screen", in_screen(environment("screen")), none, ColourDepth::INDEXED_16},
+        {"GNU screen of 16 colours", in_screen(environment("screen-16color")), none,
+         ColourDepth::INDEXED_16},
+        {"GNU screen of 256 colours", in_screen(environment("screen-256color")), none,
+         ColourDepth::INDEXED_256},
         {"GNU screen inside a true-colour terminal",
          in_screen(environment("screen.xterm-256color", "truecolor")), none,
+         ColourDepth::INDEXED_256},
+        {"GNU screen inside tmux", inside_tmux(in_screen(environment("screen"))), none,
          ColourDepth::INDEXED_256},
     };
     for (const auto& c : cases) {
@@ -217,6 +230,39 @@ TEST(TerminalEnvironment, MultiplexerFromTheEnvironment) {
         }
         EXPECT_EQ(terminal_environment().multiplexer, c.multiplexer);
         EXPECT_EQ(terminal_environment().gnu_screen, c.gnu_screen);
+    }
+}
+
+TEST(TerminalEnvironment, Utf8UnlessEtermOrALocaleOfAnotherCharacterSet) {
+    const struct {
+        const char* term;
+        const char* lc_all;
+        const char* lc_ctype;
+        const char* lang;
+        bool utf8;
+    } cases[] = {
+        {"xterm-256color", "", "", "en_US.UTF-8", true},
+        {"xterm-256color", "", "", "C.utf8", true},
+        {"xterm-256color", "", "", "de_DE.utf-8@euro", true},
+        // No locale, or one that names no character set: UTF-8.
+        {"xterm-256color", "", "", "", true},
+        {"xterm-256color", "C", "", "", true},
+        {"xterm-256color", "", "POSIX", "", true},
+        {"xterm-256color", "", "", "en_US", true},
+        // Another character set, in the first variable set.
+        {"xterm-256color", "", "", "en_US.ISO-8859-1", false},
+        {"xterm-256color", "", "", "de_DE.ISO-8859-15@euro", false},
+        {"xterm-256color", "", "ru_RU.KOI8-R", "en_US.UTF-8", false},
+        {"xterm-256color", "fr_FR.ISO-8859-1", "en_US.UTF-8", "en_US.UTF-8", false},
+        {"xterm-256color", "en_US.UTF-8", "fr_FR.ISO-8859-1", "", true},
+        {"xterm-256color", "", "en_US.UTF-8", "fr_FR.ISO-8859-1", true},
+        // Eterm has none, whatever the locale.
+        {"Eterm", "", "", "en_US.UTF-8", false},
+        {"Eterm-256color", "", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + c.lc_all + "/" + c.lc_ctype + "/" + c.lang);
+        EXPECT_EQ(terminal_takes_utf8(c.term, c.lc_all, c.lc_ctype, c.lang), c.utf8);
     }
 }
 

@@ -1,4 +1,4 @@
-// The command-line contract of the four shell programs, one table of them:
+// The command-line contract of the shell programs, one table of them:
 // -h and --help, --version, an unknown or ambiguous option, "--", options
 // after the names and bundled short options, with what each prints where
 // and its exit status. What is a program's own (its options, its other
@@ -22,7 +22,7 @@ struct Program {
     std::string usage;  // the usage line, as it begins the help and ends a fault
     // A phrase the help holds after the usage; nullptr: the usage alone.
     const char* help_holds = nullptr;
-    const char* output;  // the name after the input's
+    const char* output;  // the name after the input's; nullptr for a program of one name
     // Every long option, as an ambiguous abbreviation names them.
     const char* long_options;
     // Options the program takes, given after the names (short ones
@@ -32,6 +32,9 @@ struct Program {
     // message; nullptr for a program with no short option but -h.
     const char* bundle = nullptr;
     const char* bundle_message = nullptr;
+    // What a program that needs a terminal says (status 2) whatever its
+    // names, run without one; nullptr for the others.
+    const char* wants_terminal = nullptr;
 };
 
 const Program PROGRAMS[] = {
@@ -43,10 +46,10 @@ const Program PROGRAMS[] = {
      .long_options = "--help or --version"},
     {.name = "txt2fld",
      .path = TXT2FLD,
-     .usage = "Usage: txt2fld TEXTFILE FIELDFILE\n",
+     .usage = "Usage: txt2fld [-q] TEXTFILE FIELDFILE\n",
      .help_holds = "iskal-scene(5)",
      .output = "out.fld",
-     .long_options = "--help or --version"},
+     .long_options = "--help, --quiet or --version"},
     {.name = "iskal2png",
      .path = ISKAL2PNG,
      .usage = "Usage: iskal2png [--screen] [--aspect] DATAFILE PNGFILE\n",
@@ -64,6 +67,13 @@ const Program PROGRAMS[] = {
      .options_taken = "-qj1",
      .bundle = "-qj0",
      .bundle_message = "-j takes a number of threads from 1 to 1024"},
+    {.name = "iskalview",
+     .path = ISKALVIEW,
+     .usage = "Usage: iskalview SCENE\n",
+     .help_holds = "iskalview(1)",
+     .output = nullptr,
+     .long_options = "--help or --version",
+     .wants_terminal = "standard input and output must be a terminal"},
 };
 
 struct Outcome {
@@ -98,7 +108,8 @@ TEST(ShellPrograms, KeepTheCommandLineContract) {
         SCOPED_TRACE(p.name);
         TempDir dir;
         // The input, which is not there, and the output.
-        const std::vector<std::string> names = {"missing", p.output};
+        std::vector<std::string> names = {"missing"};
+        if (p.output != nullptr) names.push_back(p.output);
         auto with_names = [&](std::vector<std::string> args) {
             args.insert(args.begin(), names.begin(), names.end());
             return args;
@@ -173,12 +184,18 @@ TEST(ShellPrograms, KeepTheCommandLineContract) {
 
         // After "--" a word that begins with "-" is a name, the input here.
         for (const std::string first : {"-missing", "--help", "--bogus"}) {
-            const std::vector<std::string> args = {"--", first, p.output};
+            std::vector<std::string> args = {"--", first};
+            if (p.output != nullptr) args.push_back(p.output);
             SCOPED_TRACE(joined(args));
             const Outcome r = run_in(dir, p, args);
-            EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, prefix + "cannot read " + first + not_there);
+            if (p.wants_terminal != nullptr) {
+                EXPECT_EQ(r.status, 2);
+                EXPECT_EQ(r.err, prefix + p.wants_terminal + "\n");
+            } else {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err, prefix + "cannot read " + first + not_there);
+            }
         }
     }
 }

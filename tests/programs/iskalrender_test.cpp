@@ -219,6 +219,28 @@ TEST(Iskalrender, MoreObjectsThanAFieldHoldsTraceTheFirstTwenty) {
     EXPECT_TRUE(read_bytes(dir.file("more.dat")) == read_bytes(dir.file("crowd.dat")));
 }
 
+// A field file's warnings name its records; -q silences them, and the
+// picture is the same.
+TEST(Iskalrender, WarnsOfWhatTheSceneHoldsInVain) {
+    TempDir dir;
+    write_text(dir.file("table.txt"), "plane normal 0 1 0 point 0 -600 0 diffusion 90 90 90\n");
+    ASSERT_EQ(run(TXT2FLD, {"-q", dir.file("table.txt"), dir.file("table.fld")}).status, 0);
+    const Outcome r = iskalrender({dir.file("table.fld"), dir.file("a.dat")});
+    EXPECT_EQ(r.status, 0);
+    const std::string file = "iskalrender: " + dir.file("table.fld");
+    EXPECT_EQ(r.err, file +
+                         ": object 1: warning: this plane passes through the window at z = 2000 "
+                         "where the rays start: the part of the picture that starts beyond it "
+                         "does not see it (a floor belongs below y = -1000)\n" +
+                         file +
+                         ": warning: no luminous sphere and nothing glows: the picture is "
+                         "black\n");
+    const Outcome q = iskalrender({"-q", dir.file("table.txt"), dir.file("b.dat")});
+    EXPECT_EQ(q.status, 0);
+    EXPECT_EQ(q.err, "");
+    EXPECT_TRUE(read_bytes(dir.file("a.dat")) == read_bytes(dir.file("b.dat")));
+}
+
 TEST(Iskalrender, FailuresWriteNothing) {
     TempDir dir;
     const std::string kept = dir.file("kept.dat");
@@ -361,7 +383,11 @@ TEST(Iskalrender, NoProgressOffATerminalQuietOrQuick) {
     // Standard error a pipe.
     const Outcome piped = iskalrender({"-j", "1", dir.file("second.txt"), dir.file("a.dat")});
     EXPECT_EQ(piped.status, 0);
-    EXPECT_EQ(piped.err, "");
+    // The scene's walls cut the window, and it has no lamp: warnings, but
+    // whole lines and no bar.
+    EXPECT_EQ(piped.err.find('\r'), std::string::npos);
+    EXPECT_EQ(piped.err.find("pass "), std::string::npos);
+    EXPECT_EQ(piped.err.back(), '\n');
     // A terminal, but -q; and a picture done before half a second.
     for (const auto& args : {std::vector<std::string>{"-q", "-j", "1", "second.txt", "b.dat"},
                              std::vector<std::string>{SHADOW, "c.dat"}}) {

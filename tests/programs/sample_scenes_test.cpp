@@ -56,6 +56,26 @@ TEST(SceneFiles, TheReadmeShowsTheShadowText) {
               std::string::npos);
 }
 
+// The gallery, scenes/README.md, shows every text whole, as its file holds
+// it, beside its screen picture, each scene once.
+TEST(SceneFiles, TheGalleryShowsEveryTextAsItsFileHoldsIt) {
+    const std::string gallery = read_text(std::string(SCENES_DIR) + "/README.md");
+    for (const std::string& name : names_ending(SCENES_DIR, ".txt")) {
+        SCOPED_TRACE(name);
+        const std::string heading = "[`" + name + ".txt`](" + name + ".txt)";
+        const std::size_t at = gallery.find(heading);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(gallery.find(heading, at + 1), std::string::npos);
+        std::string text = read_text(std::string(SCENES_DIR) + "/" + name + ".txt");
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const std::size_t pre = gallery.find("<pre>", at);
+        ASSERT_NE(pre, std::string::npos);
+        EXPECT_EQ(gallery.compare(pre, 5 + text.size() + 6, "<pre>" + text + "</pre>"), 0)
+            << "copy scenes/" << name << ".txt into scenes/README.md again";
+        EXPECT_NE(gallery.find("<img src=\"" + name + "-screen.png\"", pre), std::string::npos);
+    }
+}
+
 TEST(SceneFiles, EveryFileIsAFieldOfSpheresAndPlanes) {
     for (const std::string& name : field_files(SCENES_DIR)) {
         SCOPED_TRACE(name);

@@ -13,9 +13,8 @@
 
 namespace {
 
-const std::string ENTER =
-    "\x1b"
-    "7\x1b[?1049h\x1b[?25l\x1b[?7l";
+// The alternate screen saves the cursor: no ESC 7 and ESC 8 around it.
+const std::string ENTER = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 // What a true-colour terminal is asked, and a terminal that announces the
 // kitty graphics protocol.
 const std::string QUERY = "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[14t\x1b[c";
@@ -24,9 +23,7 @@ const std::string KITTY_QUERY =
 const std::string CLEAR = "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J";
 const std::string SYNC_BEGIN = "\x1b[?2026h";
 const std::string SYNC_END = "\x1b[?2026l";
-const std::string RESTORE_END =
-    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l\x1b"
-    "8";
+const std::string RESTORE_END = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[?1049l";
 const std::string RESTORE = "\x18\x1b\\" + RESTORE_END;
 const std::string KITTY_DELETE = "\x1b_Ga=d,d=I,i=6748,q=2\x1b\\";
 
@@ -218,6 +215,74 @@ TEST(ScreenTerminal, ColoursTheTerminalHas) {
         pty_send(s, "k");
         EXPECT_TRUE(pty_expect(s, "key 107 encoding symbols"));
         EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+        pty_close(s);
+    }
+}
+
+bool all_ascii(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) > 127) return false;
+    }
+    return true;
+}
+
+TEST(ScreenTerminal, AsciiAloneWhereTheTerminalHasNoUtf8) {
+    const std::string start = "\x1b[>0q\x1b[?2;4;0S\x1b[16t\x1b[14t";
+    const std::string colour_question = "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+    // The half blocks where the quadrants meet, in row 12.
+    const std::string half_block = "\xe2\x96";
+    const struct {
+        const char* name;
+        const char* term;
+        std::vector<std::string> env;
+        std::string reply;
+        bool utf8;
+        std::vector<std::string> parts;  // what the frame holds
+    } cases[] = {
+        // Eterm answers no device attributes: the wait ends it. Its 256
+        // colours, in spaces.
+        {"Eterm",
+         "Eterm",
+         {"COLORTERM=Eterm", "LANG=en_US.UTF-8"},
+         "",
+         false,
+         {"5;203m", "5;63m", "5;83m", "5;227m"}},
+        {"an ISO-8859-1 locale",
+         "xterm-256color",
+         {"LANG=en_US.ISO-8859-1", "LC_ALL", "LC_CTYPE"},
+         PLAIN_TERMINAL,
+         false,
+         {"5;203m", "5;63m", "5;83m", "5;227m"}},
+        {"an ISO-8859-1 locale in 16 colours",
+         "xterm-16color",
+         {"LC_CTYPE=de_DE.ISO-8859-1", "LC_ALL", "LANG=de_DE.UTF-8"},
+         PLAIN_TERMINAL,
+         false,
+         {"101m", "104m", "102m", "103m"}},
+        // No locale at all, as in many containers: UTF-8 all the same.
+        {"no locale",
+         "xterm-256color",
+         {"LANG", "LC_ALL", "LC_CTYPE"},
+         PLAIN_TERMINAL,
+         true,
+         {"5;203m", "5;63m", "5;83m", "5;227m", half_block}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession s = pty_start({.argv = {SCREEN_PROBE}, .term = c.term, .env = c.env});
+        ASSERT_TRUE(pty_expect(s, ENTER));
+        ASSERT_TRUE(pty_expect(s, start + colour_question + "\x1b[c"));
+        pty_send(s, c.reply);
+        ASSERT_TRUE(pty_expect(s, c.term == std::string("xterm-16color")
+                                      ? "\x1b[0m\x1b[40m\x1b[2J"
+                                      : "\x1b[0m\x1b[48;5;16m\x1b[2J"));
+        std::string frame = wait_for_frame(s, c.parts);
+        ASSERT_NE(frame, "");
+        EXPECT_EQ(all_ascii(frame), !c.utf8);
+        pty_send(s, "k");
+        EXPECT_TRUE(pty_expect(s, "key 107 encoding symbols"));
+        EXPECT_TRUE(WIFEXITED(pty_wait(s)));
+        EXPECT_EQ(all_ascii(s.output), !c.utf8);
         pty_close(s);
     }
 }

@@ -193,4 +193,84 @@ TEST(ScreenGnuScreen, PictureIn256ColoursAndTheDisplayKeptAfterTheKeyAndCtrlC) {
     }
 }
 
+// GNU screen with its alternate screen (altscreen on in .screenrc): the
+// text before the picture is there again after it, and the text goes on
+// below it.
+TEST(ScreenGnuScreen, WithAltscreenTheTextIsThereAgainAfterTheKeyAndCtrlC) {
+    if (std::system("screen -v >/dev/null 2>&1") != 0) {
+        if (std::getenv("CI") != nullptr) FAIL() << "GNU screen is not installed";
+        GTEST_SKIP() << "GNU screen is not installed";
+    }
+    const struct {
+        const char* name;
+        const char* keys;
+        const char* after[3];  // the first rows
+    } cases[] = {
+        {"a key", "k", {"before", "key 107 encoding symbols", "after 0"}},
+        {"Ctrl-C", "C-c", {"before", "after 130", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tmux tmux;
+        const std::string config = tmux.dir.file("tmux.conf");
+        write_text(config, "set -g default-terminal tmux-256color\n");
+        write_text(tmux.dir.file(".screenrc"), "altscreen on\n");
+        const std::string script = tmux.dir.file("run.sh");
+        write_text(script, "trap : INT; echo before; " + std::string(SCREEN_PROBE) +
+                               "; echo \"after $?\"; sleep 60\n");
+        tmux("-f '" + config + "' new-session -d -x 80 -y 24 \"SCREENDIR='" +
+             tmux.dir.file("screen") + "' HOME='" + tmux.dir.path() + "' screen sh '" + script +
+             "'\"");
+        ASSERT_TRUE(wait_until([&] {
+            std::vector<std::string> screen = lines(tmux("capture-pane -p -e"));
+            return screen.size() == 24 && has(screen[22], "5;227m");
+        })) << tmux("capture-pane -p -e");
+        tmux(std::string("send-keys ") + c.keys);
+        ASSERT_TRUE(wait_until([&] {
+            return tmux("capture-pane -p").find("after") != std::string::npos;
+        })) << tmux("capture-pane -p");
+        std::vector<std::string> screen = lines(tmux("capture-pane -p"));
+        ASSERT_GE(screen.size(), 3u);
+        for (std::size_t row = 0; row < screen.size(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(screen[row], row < 3 ? c.after[row] : "");
+        }
+        EXPECT_EQ(tmux("display -p '#{cursor_flag}'"), "1\n");
+    }
+}
+
+// GNU screen in a terminal of 8 colours (TERM=xterm outside, no tmux in
+// its environment): TERM=screen inside, and the screen's colours by name,
+// never the 256 that screen would reduce.
+TEST(ScreenGnuScreen, TermScreenGetsTheSixteenColoursByName) {
+    if (std::system("screen -v >/dev/null 2>&1") != 0) {
+        if (std::getenv("CI") != nullptr) FAIL() << "GNU screen is not installed";
+        GTEST_SKIP() << "GNU screen is not installed";
+    }
+    Tmux tmux;
+    const std::string config = tmux.dir.file("tmux.conf");
+    write_text(config, "set -g default-terminal xterm\n");
+    const std::string script = tmux.dir.file("run.sh");
+    write_text(script, std::string(SCREEN_PROBE) + "; echo \"term $TERM\"; sleep 60\n");
+    tmux("-f '" + config + "' new-session -d -x 80 -y 24 \"env -u TMUX SCREENDIR='" +
+         tmux.dir.file("screen") + "' HOME='" + tmux.dir.path() + "' screen sh '" + script + "'\"");
+    std::vector<std::string> screen;
+    // Light red and light blue on top, light green and yellow below.
+    bool drawn = wait_until([&] {
+        screen = lines(tmux("capture-pane -p -e"));
+        return screen.size() == 24 && has(screen[0], "[101m") && has(screen[0], "[104m") &&
+               has(screen[22], "[102m") && has(screen[22], "[103m");
+    });
+    ASSERT_TRUE(drawn) << tmux("capture-pane -p -e");
+    for (const std::string& line : screen) {
+        EXPECT_FALSE(has(line, "5;")) << line;
+        EXPECT_FALSE(has(line, "2;")) << line;
+    }
+    tmux("send-keys k");
+    EXPECT_TRUE(wait_until([&] {
+        return tmux("capture-pane -p").find("key 107 encoding symbols\nterm screen\n") !=
+               std::string::npos;
+    })) << tmux("capture-pane -p");
+}
+
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string USAGE = "Usage: txt2fld TEXTFILE FIELDFILE\n";
+const std::string USAGE = "Usage: txt2fld [-q] TEXTFILE FIELDFILE\n";
 
 using Outcome = ProgramOutcome;
 
@@ -133,8 +133,9 @@ TEST(Txt2fld, BadTextsAreReportedAndNothingIsWritten) {
 TEST(Txt2fld, MoreObjectsThanAFieldHoldsAreWrittenWithAWarning) {
     TempDir dir;
     std::string text;
+    // Lamps all: no lamp out of view is worth a warning.
     for (int i = 0; i < 23; ++i)
-        text += "sphere center " + std::to_string(100 * i) + " 0 0 radius 1\n";
+        text += "sphere center " + std::to_string(100 * i) + " 0 0 radius 1 luminance 9 9 9\n";
     write_text(dir.file("many.txt"), text);
     const Outcome r = txt2fld({dir.file("many.txt"), dir.file("many.fld")});
     EXPECT_EQ(r.status, 0);
@@ -142,6 +143,62 @@ TEST(Txt2fld, MoreObjectsThanAFieldHoldsAreWrittenWithAWarning) {
                          " holds 23 objects; R reads only as many as the field has room for, 20 "
                          "into an empty field\n");
     EXPECT_EQ(read_bytes(dir.file("many.fld")).size(), 23u * FIELD_RECORD_SIZE);
+}
+
+// What a scene holds in vain is said with its place, and changes nothing:
+// the same field file, the same status; -q says nothing.
+TEST(Txt2fld, WarnsOfWhatTheTextHoldsInVain) {
+    const std::string lamp = "sphere center 1700 1500 600 radius 120 luminance 250 250 250\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> warnings;  // after "txt2fld: FILE", each a line
+    } cases[] = {
+        {"a table the window cuts",
+         "plane normal 0 1 0 point 0 -600 0 diffusion 90 90 90\n" + lamp,
+         {":1:1: warning: this plane passes through the window at z = 2000 where the rays "
+          "start: the part of the picture that starts beyond it does not see it (a floor "
+          "belongs below y = -1000)"}},
+        {"a ball out of view and no lamp",
+         "# far to the left\n  sphere center -3000 0 -1000 radius 300 diffusion 50 50 50\n",
+         {":2:3: warning: this sphere is wholly out of view: at its depth, z = -1000, the "
+          "picture spans x from -1750 to 1739 and y from -1750 to 1730",
+          ": warning: no luminous sphere and nothing glows: the picture is black"}},
+        {"a lamp that wraps on the floor",
+         "plane normal 0 1 0 point 0 -1100 0 diffusion 100 100 100\n"
+         "sphere center 0 0 -1000 radius 100 luminance 900 900 900\n",
+         {":1:1: warning: the light of the lamp on line 2 reaches this surface at up to 739 in "
+          "red, and 739 x its diffusion of 100 % = 73900 passes 32767: it wraps round, and a "
+          "brighter light gives a darker surface"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_text(dir.file("scene.txt"), c.text);
+        const Outcome r = txt2fld({dir.file("scene.txt"), dir.file("scene.fld")});
+        EXPECT_EQ(r.status, 0);
+        std::string expected;
+        for (const std::string& w : c.warnings)
+            expected += "txt2fld: " + dir.file("scene.txt") + w + "\n";
+        EXPECT_EQ(r.err, expected);
+        for (const char* quiet : {"-q", "--quiet"}) {
+            const Outcome q = txt2fld({quiet, dir.file("scene.txt"), dir.file("quiet.fld")});
+            EXPECT_EQ(q.status, 0);
+            EXPECT_EQ(q.err, "");
+            EXPECT_EQ(read_bytes(dir.file("quiet.fld")), read_bytes(dir.file("scene.fld")));
+        }
+    }
+    // None for the sample scenes.
+    for (const auto& entry : fs::directory_iterator(SCENES_DIR)) {
+        if (entry.path().extension() != ".txt" || entry.path().filename() == "CMakeLists.txt") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        TempDir dir;
+        const Outcome r = txt2fld({entry.path().string(), dir.file("scene.fld")});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST(Txt2fld, FailuresWriteNothing) {
