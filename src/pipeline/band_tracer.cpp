@@ -28,6 +28,10 @@ struct BandSlot {
 struct BandRun {
     BandJob job;
     TraceField field;
+    // The x of each sample's origin and direction, by column and i, as
+    // primary_ray_at gives them, worked out once for every row: a sample's
+    // divisions are most of what its primary ray costs.
+    std::vector<double> sample_x;  // width x N pairs (origin.x, direction.x)
     const std::atomic<bool>* outer_stop;
     std::atomic<long>* pixels_done;
     int32_t width;
@@ -58,20 +62,38 @@ int32_t rows_of_band(const BandRun& r, int32_t band) {
     return std::min(r.band_rows, r.job.end_row - first);
 }
 
-// The pixel's colour into rgb, false when the stop gave it up. Samples
-// are summed as the data file would store each: its low eight bits.
-bool trace_pixel(const BandRun& r, TraceScratch& scratch, int32_t x, int32_t y, TraceStop& stop,
-                 uint8_t* rgb) {
+// The y of a row's samples, origin and direction, by j.
+struct RowSamples {
+    int32_t y = -1;
+    double origin_y[MOST_SAMPLES];
+    double direction_y[MOST_SAMPLES];
+};
+
+void row_samples(const BandRun& r, int32_t y, RowSamples& row) {
     const int n = r.job.samples;
-    const int16_t width = r.job.frame.width;
-    const int16_t height = r.job.frame.height;
+    for (int j = 0; j < n; ++j) {
+        const PrimaryRay ray = primary_ray_at(0.0, y + static_cast<double>(j) / n,
+                                              r.job.frame.width, r.job.frame.height);
+        row.origin_y[j] = ray.origin.y;
+        row.direction_y[j] = ray.direction.y;
+    }
+    row.y = y;
+}
+
+// The pixel's colour into rgb, false when the stop gave it up. Samples
+// are summed as the data file would store each: its low eight bits. Each
+// sample's ray is primary_ray_at's for (x + i / N, y + j / N), its x and y
+// parts taken from where they were worked out.
+bool trace_pixel(const BandRun& r, TraceScratch& scratch, int32_t x, const RowSamples& row,
+                 TraceStop& stop, uint8_t* rgb) {
+    const int n = r.job.samples;
+    const double* column = r.sample_x.data() + std::size_t{2} * n * x;
     int32_t red = 0, green = 0, blue = 0;
     for (int j = 0; j < n; ++j) {
-        const double fy = y + static_cast<double>(j) / n;
         for (int i = 0; i < n; ++i) {
-            const double fx = x + static_cast<double>(i) / n;
-            const PrimaryRay ray = primary_ray_at(fx, fy, width, height);
-            const Rgb c = trace_field_ray(r.field, scratch, ray.origin, ray.direction, &stop);
+            const Vector origin = {column[2 * i], row.origin_y[j], VIEW_PLANE_Z};
+            const Vector direction = {column[2 * i + 1], row.direction_y[j], -1.0};
+            const Rgb c = trace_field_ray(r.field, scratch, origin, direction, &stop);
             if (stop.stopped) return false;
             red += static_cast<uint8_t>(c.red);
             green += static_cast<uint8_t>(c.green);
@@ -93,11 +115,13 @@ bool trace_chunk(BandRun& r, int64_t chunk, TraceScratch& scratch, TraceStop& st
     const int32_t end = std::min(first + r.chunk_pixels, band_pixels);
     const int32_t top = r.job.first_row + band * r.band_rows;
     uint8_t* rgb = r.ring[band % BAND_RING].rgb.data();
+    RowSamples row;
     for (int32_t p = first; p < end; ++p) {
         if (run_stopped(r)) return false;
         const int32_t x = p % r.width;
         const int32_t y = r.job.frame.height - 1 - (top + p / r.width);
-        if (!trace_pixel(r, scratch, x, y, stop, rgb + std::size_t{3} * p)) return false;
+        if (y != row.y) row_samples(r, y, row);
+        if (!trace_pixel(r, scratch, x, row, stop, rgb + std::size_t{3} * p)) return false;
     }
     if (end > first && r.pixels_done != nullptr) {
         r.pixels_done->fetch_add(end - first, std::memory_order_relaxed);
@@ -147,6 +171,16 @@ BandStatus band_run(const BandJob& job, int threads, const std::atomic<bool>* st
     const int32_t rows = job.end_row - job.first_row;
     if (r.width < 1 || rows < 1) return BAND_DONE;
     r.field = trace_field(job.frame.slots, job.frame.object_count, PRIMARY_PATH_LIMIT);
+    const int n = job.samples;
+    r.sample_x.resize(std::size_t{2} * n * r.width);
+    for (int32_t x = 0; x < r.width; ++x) {
+        for (int i = 0; i < n; ++i) {
+            const PrimaryRay ray = primary_ray_at(x + static_cast<double>(i) / n, 0.0,
+                                                  job.frame.width, job.frame.height);
+            r.sample_x[std::size_t{2} * (n * x + i)] = ray.origin.x;
+            r.sample_x[std::size_t{2} * (n * x + i) + 1] = ray.direction.x;
+        }
+    }
     r.band_rows = std::clamp((BAND_PIXELS + r.width - 1) / r.width, 1, rows);
     r.bands = (rows + r.band_rows - 1) / r.band_rows;
     r.chunk_pixels = std::max(1, BAND_CHUNK_RAYS / (job.samples * job.samples));
