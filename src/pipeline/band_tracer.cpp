@@ -165,13 +165,14 @@ BandStatus band_run(const BandJob& job, int threads, const std::atomic<bool>* st
                     const BandTake& take, std::atomic<long>* pixels_done) {
     BandRun r;
     r.job = job;
+    r.job.samples = std::clamp(job.samples, 1, MOST_SAMPLES);
     r.outer_stop = stop;
     r.pixels_done = pixels_done;
     r.width = job.frame.width;
     const int32_t rows = job.end_row - job.first_row;
     if (r.width < 1 || rows < 1) return BAND_DONE;
     r.field = trace_field(job.frame.slots, job.frame.object_count, PRIMARY_PATH_LIMIT);
-    const int n = job.samples;
+    const int n = r.job.samples;
     r.sample_x.resize(std::size_t{2} * n * r.width);
     for (int32_t x = 0; x < r.width; ++x) {
         for (int i = 0; i < n; ++i) {
@@ -183,7 +184,7 @@ BandStatus band_run(const BandJob& job, int threads, const std::atomic<bool>* st
     }
     r.band_rows = std::clamp((BAND_PIXELS + r.width - 1) / r.width, 1, rows);
     r.bands = (rows + r.band_rows - 1) / r.band_rows;
-    r.chunk_pixels = std::max(1, BAND_CHUNK_RAYS / (job.samples * job.samples));
+    r.chunk_pixels = std::max(1, BAND_CHUNK_RAYS / (r.job.samples * r.job.samples));
     r.chunks_per_band = (r.band_rows * r.width + r.chunk_pixels - 1) / r.chunk_pixels;
     r.chunks = int64_t{r.bands} * r.chunks_per_band;
     for (BandSlot& slot : r.ring) {

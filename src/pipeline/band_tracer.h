@@ -32,7 +32,7 @@ inline constexpr int32_t BAND_CHUNK_RAYS = 1024;  // rays a tracer takes at a ti
 // pixel.
 struct BandJob {
     FrameJob frame;  // the field and the whole picture's size
-    int samples;     // N, 1 to MOST_SAMPLES
+    int samples;     // N, 1 to MOST_SAMPLES (brought within them)
     int32_t first_row;
     int32_t end_row;
 };
