@@ -40,16 +40,17 @@ test-clang: build-clang
 	cd $(BUILD_CLANG) && flock .lock ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # The threads, under ThreadSanitizer, in build-tsan/: the tests of the
-# frame tracer, of the Draw command and of iskalrender's frame and progress
-# bar that run it, of the screen and its presenter thread, and the tests of
-# the programs that draw (iskal's Draw, showiskal, iskalview and its file's
-# watch, the screen on pseudo-terminals, in tmux and GNU screen), whose programs are built with
+# frame tracer and the band tracer, of the Draw command and of
+# iskalrender's frame, PNG picture and progress bar that run them, of the
+# screen and its presenter thread, and the tests of the programs that draw
+# (iskal's Draw, showiskal, iskalview and its file's watch, the screen on
+# pseudo-terminals, in tmux and GNU screen), whose programs are built with
 # it too. scripts/tsan.supp names what chafa's uninstrumented threads make
 # it report.
-TSAN_TESTS = frame_tracer_test draw_threads_test render_test key_watch_test pass_order_test \
-             render_frame_test progress_test screen_test iskal_draw_test showiskal_test \
+TSAN_TESTS = frame_tracer_test band_tracer_test draw_threads_test render_test key_watch_test pass_order_test \
+             render_frame_test render_picture_test progress_test screen_test iskal_draw_test showiskal_test \
              screen_terminal_test screen_tmux_test scene_watch_test iskalview_test
-TSAN_SUITES = FrameTracer|DrawThreads|DrawField|KeyWatch|PassOrder|RenderFrame|Progress|Screen|Draw|\
+TSAN_SUITES = FrameTracer|BandTracer|DrawThreads|DrawField|KeyWatch|PassOrder|RenderFrame|RenderPicture|Progress|Screen|Draw|\
               ViewerProgram|ScreenTerminal|ScreenTmux|ScreenGnuScreen|SceneWatch|ViewProgram|ViewTmux
 
 test-tsan: build-tsan

@@ -5,15 +5,17 @@
 // SCENE is a field file or a scene text, told apart by what it holds. An
 // OUTPUT that ends in .png gets the PNG that iskal2png makes of the image,
 // --screen the PNG of the screen, and --aspect repeats either's rows to
-// the 4:3 shape it is seen at; one that ends in .dat gets the image data
-// file that the Draw command writes for the same field; "-", a pipe or a
-// device gets what --png or --data say, the data file by default. Any
-// other name is refused. "-" is standard input or output. Ctrl-C,
-// SIGTERM, a hangup and SIGQUIT stop the tracing: a data file is written
-// with what was traced, a PNG is not, and the program ends by that
-// signal; one more such signal stops the writing too. Exit status 0 when
-// the picture was written, 1 when it was not, 2 for a command line that
-// is not understood.
+// the 4:3 shape it is seen at; --size, --samples and --rows make the
+// image's PNG of any size, samples a pixel and rows, traced in bands from
+// the top, and --scale repeats every pixel of a PNG. One that ends in .dat
+// gets the image data file that the Draw command writes for the same
+// field; "-", a pipe or a device gets what --png or --data say, the data
+// file by default. Any other name is refused. "-" is standard input or
+// output. Ctrl-C, SIGTERM, a hangup and SIGQUIT stop the tracing: a data
+// file is written with what was traced, a PNG is not, and the program
+// ends by that signal; one more such signal stops the writing too. Exit
+// status 0 when the picture was written, 1 when it was not, 2 for a
+// command line that is not understood.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +31,8 @@
 #include "iskalrender/progress.h"
 #include "iskalrender/render_frame.h"
 #include "iskalrender/render_options.h"
+#include "iskalrender/render_picture.h"
 #include "png/picture.h"
-#include "png/png_bytes.h"
 #include "scene_check/scene_warnings.h"
 #include "scene_text/scene_file.h"
 
@@ -50,6 +52,12 @@ const char HELP[] =
     "  -j N, --jobs=N  trace on N threads (default: one for every core)\n"
     "  --png           a PNG to standard output, a pipe or a device\n"
     "  --data          the image data file there (the default)\n"
+    "  --size WxH      a PNG of W x H pixels, 1 to 32767 each (default: 320x175),\n"
+    "                  the same view at any size: 4:3 as the screen shows it\n"
+    "                  (1600x1200), 1:1 for round balls (1200x1200)\n"
+    "  --samples N     N x N rays a pixel, 1 to 16, for smooth edges (default: 1)\n"
+    "  --rows A:B      only rows A to B-1 of the picture, counted from the top\n"
+    "  --scale K       every pixel of the PNG repeated K x K, 1 to 16\n"
     "  --screen        the PNG of the screen as showiskal shows it\n"
     "  --aspect        the PNG's rows repeated to the 4:3 shape it is seen at\n"
     "  -q, --quiet     no progress bar and no warnings\n"
@@ -154,25 +162,148 @@ bool load_scene(const std::string& name, const std::string& output, bool quiet,
     return true;
 }
 
-// The picture to write: the data file's bytes themselves, or its PNG.
-bool picture_bytes(const RenderOptions& options, const std::vector<uint8_t>& image,
-                   std::vector<uint8_t>* bytes) {
-    if (!options.png) {
-        *bytes = image;
-        return true;
+// Where a PNG's bytes go as they are made. A file gets them through a
+// buffer, under its temporary name until the commit; a pipe, a device or
+// standard output, which cannot take them back, gets them all at the end,
+// so that a stopped picture writes nothing there either.
+struct PngOutput {
+    OutputFile* file;
+    bool held;  // kept until the PNG is whole
+    std::vector<uint8_t> bytes;
+    bool failed = false;
+};
+
+constexpr std::size_t PNG_BUFFER_BYTES = std::size_t{1} << 20;
+
+bool png_output_flush(PngOutput& out) {
+    if (!out.failed && !out.bytes.empty() &&
+        !output_file_write(*out.file, out.bytes.data(), out.bytes.size())) {
+        out.failed = true;
     }
+    out.bytes.clear();
+    return !out.failed;
+}
+
+bool png_output_write(void* data, const uint8_t* bytes, std::size_t length) {
+    PngOutput& out = *static_cast<PngOutput*>(data);
+    if (out.failed) return false;
+    out.bytes.insert(out.bytes.end(), bytes, bytes + length);
+    return out.held || out.bytes.size() < PNG_BUFFER_BYTES || png_output_flush(out);
+}
+
+// The screen that showiskal shows of the image traced in pass order, as
+// a PNG at the shape and scale asked for.
+RenderPictureStatus screen_png(const RenderOptions& options,
+                               const std::vector<FieldObject>& objects, FrameProgress& progress,
+                               PngSink sink) {
+    std::vector<uint8_t> image = image_file_new_bytes(IMAGE_WIDTH, IMAGE_HEIGHT);
+    render_frame(objects.data(), static_cast<int16_t>(objects.size()), options.jobs, progress,
+                 ending_signals_stop(), image);
+    if (ending_signals_caught() != 0) return RENDER_PICTURE_STOPPED;
     ImageFile* file = nullptr;
-    if (image_file_open_bytes(image.data(), image.size(), &file) != IMAGE_FILE_OK) return false;
-    Picture picture;
-    bool made = true;
-    if (options.screen) {
-        picture = picture_from_screen(file);
-    } else {
-        made = picture_from_samples(file, &picture) == PICTURE_OK;
+    if (image_file_open_bytes(image.data(), image.size(), &file) != IMAGE_FILE_OK) {
+        return RENDER_PICTURE_FAILED;
     }
+    const Picture picture = picture_from_screen(file);
     image_file_close(file);
-    if (made && options.aspect) picture = picture_at_four_thirds(picture);
-    return made && png_bytes(picture, bytes);
+    ShapedPng png;
+    if (!shaped_png_start(png, {picture.width, picture.height, options.aspect, options.scale},
+                          sink)) {
+        return RENDER_PICTURE_FAILED;
+    }
+    const bool rows = shaped_png_rows(png, picture.rgb.data(), picture.height);
+    return shaped_png_finish(png) && rows ? RENDER_PICTURE_WRITTEN : RENDER_PICTURE_FAILED;
+}
+
+// The PNG of the picture, traced in bands and written as they come, or of
+// the screen; into file, committed only when it is whole and no stop came.
+// *stopped says whether a stop signal came before the commit: then nothing
+// is written and the old file stays. A signal after it finds the work done.
+int write_png(const RenderOptions& options, const std::vector<FieldObject>& objects,
+              OutputFile& file, const std::string& output, bool& stopped) {
+    PngOutput out = {&file, file.kind == OUTPUT_DIRECT || file.kind == OUTPUT_STANDARD};
+    const PngSink sink = {png_output_write, &out};
+    FrameProgress progress;
+    ProgressBar bar;
+    const bool show_progress = !options.quiet && isatty(STDERR_FILENO);
+    RenderPictureStatus made;
+    if (options.screen) {
+        if (show_progress) progress_start(bar, progress, IMAGE_WIDTH, IMAGE_HEIGHT, STDERR_FILENO);
+        made = screen_png(options, objects, progress, sink);
+    } else {
+        const PictureJob job = {objects.data(),
+                                static_cast<int16_t>(objects.size()),
+                                static_cast<int16_t>(options.width),
+                                static_cast<int16_t>(options.height),
+                                options.samples,
+                                options.first_row,
+                                options.end_row,
+                                options.aspect,
+                                options.scale};
+        if (show_progress) {
+            progress_start_rows(bar, progress, job.width, job.end_row - job.first_row,
+                                STDERR_FILENO);
+        }
+        made = render_picture(job, options.jobs, progress, ending_signals_stop(), sink);
+    }
+    if (show_progress) progress_stop(bar);
+    // A stopped picture is no picture: nothing is written. A write that a
+    // stop cut short (a full pipe) is no fault to report either.
+    const auto cut_by_stop = [&] { return file.error == EINTR && ending_signals_caught() != 0; };
+    if (made == RENDER_PICTURE_STOPPED || ending_signals_caught() != 0) {
+        stopped = true;
+        return EXIT_NOT_WRITTEN;
+    }
+    if (made == RENDER_PICTURE_FAILED && !out.failed) {
+        complain("cannot make the PNG of the picture");
+        return EXIT_NOT_WRITTEN;
+    }
+    if (out.failed || !png_output_flush(out)) {
+        if (cut_by_stop()) {
+            stopped = true;
+        } else {
+            complain("cannot write " + output, file.error);
+        }
+        return EXIT_NOT_WRITTEN;
+    }
+    // The commit looks for a stop once more, with the signals held: a PNG
+    // is written only when none came since the open.
+    if (output_file_commit(file) != OUTPUT_FILE_OK) {
+        if (cut_by_stop()) {
+            stopped = true;
+        } else {
+            complain("cannot write " + output, file.error);
+        }
+        return EXIT_NOT_WRITTEN;
+    }
+    return EXIT_WRITTEN;
+}
+
+// The image data file of the Draw command, traced in its pass order; a
+// stopped frame keeps what was traced (and *stopped is set), and only a
+// further signal stops its writing.
+int write_data_file(const RenderOptions& options, const std::vector<FieldObject>& objects,
+                    OutputFile& file, const std::string& output, bool& stopped) {
+    std::vector<uint8_t> image = image_file_new_bytes(IMAGE_WIDTH, IMAGE_HEIGHT);
+    FrameProgress progress;
+    ProgressBar bar;
+    const bool show_progress = !options.quiet && isatty(STDERR_FILENO);
+    if (show_progress) progress_start(bar, progress, IMAGE_WIDTH, IMAGE_HEIGHT, STDERR_FILENO);
+    render_frame(objects.data(), static_cast<int16_t>(objects.size()), options.jobs, progress,
+                 ending_signals_stop(), image);
+    if (show_progress) progress_stop(bar);
+    stopped = ending_signals_caught() != 0;
+    file.stops_seen = ending_signals_count().load();
+    if (!output_file_write(file, image.data(), image.size()) ||
+        output_file_commit(file) != OUTPUT_FILE_OK) {
+        if (file.error == EINTR && ending_signals_caught() != 0) {
+            stopped = true;  // the old file stays
+        } else {
+            complain("cannot write " + output, file.error);
+        }
+        return EXIT_NOT_WRITTEN;
+    }
+    return EXIT_WRITTEN;
 }
 
 // What OUTPUT leads to, for the kind of picture it gets.
@@ -222,38 +353,9 @@ int render(const RenderOptions& options) {
         return EXIT_NOT_WRITTEN;
     }
 
-    std::vector<uint8_t> image = image_file_new_bytes(IMAGE_WIDTH, IMAGE_HEIGHT);
-    FrameProgress progress;
-    ProgressBar bar;
-    const bool show_progress = !options.quiet && isatty(STDERR_FILENO);
-    if (show_progress) progress_start(bar, progress, IMAGE_WIDTH, IMAGE_HEIGHT, STDERR_FILENO);
-    render_frame(objects.data(), static_cast<int16_t>(objects.size()), options.jobs, progress,
-                 ending_signals_stop(), image);
-    if (show_progress) progress_stop(bar);
-
-    // The signal that stopped the frame, if one did.
-    const int stopped_by = ending_signals_caught();
-    int status = EXIT_WRITTEN;
-    bool stopped = stopped_by != 0;
-    // A stopped frame is no picture; a data file keeps what was traced, and
-    // only a further signal stops its writing. A PNG is written only when no
-    // signal came since the open: the commit looks once more.
-    if (!stopped || !options.png) {
-        if (!options.png) file.stops_seen = ending_signals_count().load();
-        std::vector<uint8_t> bytes;
-        if (!picture_bytes(options, image, &bytes)) {
-            complain("cannot make the PNG of the picture");
-            status = EXIT_NOT_WRITTEN;
-        } else if (!output_file_write(file, bytes.data(), bytes.size()) ||
-                   output_file_commit(file) != OUTPUT_FILE_OK) {
-            if (file.error == EINTR && ending_signals_caught() != 0) {
-                stopped = true;  // the old file stays
-            } else {
-                complain("cannot write " + output, file.error);
-                status = EXIT_NOT_WRITTEN;
-            }
-        }
-    }
+    bool stopped = false;
+    int status = options.png ? write_png(options, objects, file, output, stopped)
+                             : write_data_file(options, objects, file, output, stopped);
     // An uncommitted copy goes with the close; the old file stays.
     if (output_file_close(file) != OUTPUT_FILE_OK && status == EXIT_WRITTEN && !stopped) {
         complain("cannot write " + output, file.error);

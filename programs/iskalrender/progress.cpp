@@ -44,7 +44,7 @@ int terminal_columns(int fd) {
 // A terminal that is gone shows nothing: a failed write is no fault here.
 void write_text(int fd, const std::string& text) { write_all(fd, text.data(), text.size()); }
 
-void draw(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height, int fd) {
+void draw(ProgressBar& bar, const FrameProgress& progress, int width, int height, int fd) {
     using Clock = std::chrono::steady_clock;
     const long total = static_cast<long>(width) * height;
     const Clock::time_point start = Clock::now();
@@ -55,7 +55,11 @@ void draw(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_
         const long done = progress.pixels_done.load(std::memory_order_relaxed);
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         const std::string line =
-            progress_line(pass_of(done, width, height), done, total, elapsed, terminal_columns(fd));
+            bar.by_rows
+                ? progress_rows_line(done, total, height, elapsed, terminal_columns(fd))
+                : progress_line(pass_of(static_cast<long>(done), static_cast<int16_t>(width),
+                                        static_cast<int16_t>(height)),
+                                done, total, elapsed, terminal_columns(fd));
         // The new line over the old, and blanks over what is left of it.
         std::string text = "\r" + line;
         if (line.size() < shown) text += std::string(shown - line.size(), ' ') + "\r" + line;
@@ -77,24 +81,22 @@ int pass_of(long done, int16_t width, int16_t height) {
     return PASSES;
 }
 
-std::string progress_line(int pass, long done, long total, double elapsed, int columns) {
+namespace {
+
+// The line after its head; the time left only once estimate_stands.
+std::string headed_line(const std::string& head, long done, long total, double elapsed,
+                        bool estimate_stands, int columns) {
     const long percent = total > 0 ? done * 100 / total : 100;
     std::string left = "-:--";
-    // The first pixels say little of the rest: no estimate before a second
-    // has gone or the first pass is done.
-    const bool estimate_stands = elapsed >= ESTIMATE_AFTER_SECONDS || pass > 1;
     if (done > 0 && total > done && estimate_stands) {
         left = duration(static_cast<long>(
             elapsed * static_cast<double>(total - done) / static_cast<double>(done) + 0.5));
     } else if (done >= total) {
         left = "0:00";
     }
-    char head[32];
-    std::snprintf(head, sizeof head, "pass %d/%d", pass, PASSES);
     char tail[64];
     std::snprintf(tail, sizeof tail, " %3ld%%  %s left", percent, left.c_str());
-    const int room = columns - 1 -
-                     static_cast<int>(std::string(head).size() + std::string(tail).size()) -
+    const int room = columns - 1 - static_cast<int>(head.size() + std::string(tail).size()) -
                      3;  // the blank and the brackets around the bar
     std::string line = head;
     if (room >= BAR_LEAST) {
@@ -107,10 +109,38 @@ std::string progress_line(int pass, long done, long total, double elapsed, int c
     return line;
 }
 
+}  // namespace
+
+std::string progress_line(int pass, long done, long total, double elapsed, int columns) {
+    char head[32];
+    std::snprintf(head, sizeof head, "pass %d/%d", pass, PASSES);
+    // The first pixels say little of the rest: no estimate before a second
+    // has gone or the first pass is done.
+    const bool estimate_stands = elapsed >= ESTIMATE_AFTER_SECONDS || pass > 1;
+    return headed_line(head, done, total, elapsed, estimate_stands, columns);
+}
+
+std::string progress_rows_line(long done, long total, int rows, double elapsed, int columns) {
+    const long width = rows > 0 ? total / rows : 1;
+    char head[48];
+    std::snprintf(head, sizeof head, "rows %ld/%d", width > 0 ? done / width : 0, rows);
+    // As for the passes: after a second, or once a sixteenth is done.
+    const bool estimate_stands = elapsed >= ESTIMATE_AFTER_SECONDS || done * PASSES >= total;
+    return headed_line(head, done, total, elapsed, estimate_stands, columns);
+}
+
 void progress_start(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height,
                     int fd) {
     bar.finished = false;
-    bar.thread = std::thread(draw, std::ref(bar), std::cref(progress), width, height, fd);
+    bar.by_rows = false;
+    bar.thread = std::thread(draw, std::ref(bar), std::cref(progress), int{width}, int{height}, fd);
+}
+
+void progress_start_rows(ProgressBar& bar, const FrameProgress& progress, int width, int rows,
+                         int fd) {
+    bar.finished = false;
+    bar.by_rows = true;
+    bar.thread = std::thread(draw, std::ref(bar), std::cref(progress), width, rows, fd);
 }
 
 void progress_stop(ProgressBar& bar) {

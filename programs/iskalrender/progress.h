@@ -25,7 +25,14 @@ int pass_of(long done, int16_t width, int16_t height);
 // The time left is "-:--" until a second has gone or the first pass is done.
 std::string progress_line(int pass, long done, long total, double elapsed, int columns);
 
+// The same for a picture traced in rows from the top: "rows 410/1200
+// [###.......]  34%  0:42 left", where the rows done are the whole rows'
+// worth of done pixels of total, rows x width; the time left once a
+// second has gone or a sixteenth of the pixels is done.
+std::string progress_rows_line(long done, long total, int rows, double elapsed, int columns);
+
 struct ProgressBar {
+    bool by_rows = false;  // the picture is traced in rows, not in passes
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wake;
@@ -36,6 +43,10 @@ struct ProgressBar {
 // width x height pixels that starts now.
 void progress_start(ProgressBar& bar, const FrameProgress& progress, int16_t width, int16_t height,
                     int fd);
+
+// The same for a picture of rows x width pixels traced from the top.
+void progress_start_rows(ProgressBar& bar, const FrameProgress& progress, int width, int rows,
+                         int fd);
 
 // Stops the bar and clears its line, if it was shown.
 void progress_stop(ProgressBar& bar);

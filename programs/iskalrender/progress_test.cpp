@@ -58,6 +58,35 @@ TEST(Progress, TheLineFitsTheTerminal) {
     }
 }
 
+// A picture traced in rows: the whole rows done, of 1200 rows of 1600.
+TEST(Progress, TheRowsLine) {
+    const std::string dots(40, '.');
+    const struct {
+        long done;
+        double elapsed;
+        int columns;
+        std::string line;
+    } cases[] = {
+        {0, 0.5, 80, "rows 0/1200 [" + dots + "]   0%  -:-- left"},
+        // No time left before a second or a sixteenth; then 1.0 x 1918401 /
+        // 1599 is 1199.7 seconds, and 0.5 x 15 is 7.5.
+        {1599, 0.5, 80, "rows 0/1200 [" + dots + "]   0%  -:-- left"},
+        {1599, 1.0, 80, "rows 0/1200 [" + dots + "]   0%  20:00 left"},
+        {1600 * 75, 0.5, 80, "rows 75/1200 [##" + dots.substr(2) + "]   6%  0:08 left"},
+        {1600 * 600, 30, 80,
+         "rows 600/1200 [" + std::string(20, '#') + dots.substr(20) + "]  50%  0:30 left"},
+        {1600 * 1200, 60, 80, "rows 1200/1200 [" + std::string(40, '#') + "] 100%  0:00 left"},
+        {1600 * 300, 3, 30, "rows 300/1200  25%  0:09 left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string line =
+            progress_rows_line(c.done, 1600L * 1200, 1200, c.elapsed, c.columns);
+        EXPECT_EQ(line, c.line);
+        EXPECT_LT(line.size(), static_cast<std::size_t>(c.columns));
+    }
+}
+
 // What the bar writes to fd until it has written text, or nothing came for
 // ten seconds; and then the rest once the writer's end is closed.
 std::string read_until(int fd, const std::string& text) {

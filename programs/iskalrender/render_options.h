@@ -6,6 +6,12 @@
 
 inline constexpr int MOST_JOBS = 1024;  // threads that -j may ask for
 
+inline constexpr int MOST_SIDE = 32767;       // --size's width and height at most
+inline constexpr int MOST_SAMPLES_SIDE = 16;  // --samples N at most: N x N rays a pixel
+inline constexpr int MOST_SCALE = 16;         // --scale at most
+inline constexpr int DEFAULT_WIDTH = 320;     // the picture's size without --size: the
+inline constexpr int DEFAULT_HEIGHT = 175;    // image data file's
+
 struct RenderOptions {
     std::string scene;        // a field file or a scene text; "-" for standard input
     std::string output;       // "-" for standard output
@@ -16,6 +22,15 @@ struct RenderOptions {
     bool screen = false;      // the PNG of the screen, not of the image
     bool aspect = false;      // the PNG's rows repeated to the 4:3 shape it is seen at
     bool quiet = false;       // no progress bar and no warnings
+
+    int width = DEFAULT_WIDTH;  // the picture's size in pixels: --size
+    int height = DEFAULT_HEIGHT;
+    int samples = 1;               // --samples N: N x N rays a pixel
+    int scale = 1;                 // --scale: every pixel of the PNG repeated scale x scale
+    int first_row = 0;             // --rows A:B, counted from the top; the whole picture
+    int end_row = DEFAULT_HEIGHT;  // without it
+    bool sized = false;            // --size was given
+    bool rows = false;             // --rows was given
 };
 
 enum RenderOptionsStatus {

@@ -127,8 +127,8 @@ int convert(const char* text_name, const char* field_name, bool quiet) {
     int status = EXIT_NOT_WRITTEN;
     switch (scene_file_read(input, &bytes, &error)) {
         case SCENE_FILE_OK:
-            status = write_field(text_file, from_standard ? "<stdin>" : text_name, bytes, quiet,
-                                 output);
+            status =
+                write_field(text_file, from_standard ? "<stdin>" : text_name, bytes, quiet, output);
             if (status != EXIT_WRITTEN && output.error != 0) {
                 complain("cannot write " + written, output.error);
             }

@@ -29,3 +29,9 @@ struct PrimaryRay {
 // is (x / width) x span + min, in that order of operations: any other
 // arrangement (6.25 x - 1000, say) is not the same double at every column.
 PrimaryRay primary_ray(int16_t x, int16_t y, int16_t width, int16_t height);
+
+// The ray through the point (fx, fy) of a width x height image, in pixels
+// from the corner of pixel (0, 0): the same formula with fx and fy in place
+// of x and y, so primary_ray_at(x, y, ...) is primary_ray(x, y, ...) to the
+// bit. A sample of a pixel that is traced with several rays comes from here.
+PrimaryRay primary_ray_at(double fx, double fy, int16_t width, int16_t height);

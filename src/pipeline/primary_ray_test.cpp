@@ -58,4 +58,35 @@ TEST(PrimaryRay, EveryRayComesFromTheEyePoint) {
     }
 }
 
+TEST(PrimaryRay, APointOfAPixelGoesByTheSameFormula) {
+    // At whole pixels, any size: the pixel's own ray, to the bit.
+    const struct {
+        int16_t width, height;
+    } sizes[] = {{320, 175}, {1, 1}, {1600, 1200}, {7, 32767}, {32767, 3}};
+    for (const auto& size : sizes) {
+        for (int16_t y : {int16_t{0}, int16_t{1}, static_cast<int16_t>(size.height - 1)}) {
+            for (int16_t x : {int16_t{0}, static_cast<int16_t>(size.width / 2),
+                              static_cast<int16_t>(size.width - 1)}) {
+                SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " (" << x
+                                                << ", " << y << ")");
+                const PrimaryRay whole = primary_ray(x, y, size.width, size.height);
+                const PrimaryRay at = primary_ray_at(x, y, size.width, size.height);
+                EXPECT_EQ(at.origin.x, whole.origin.x);
+                EXPECT_EQ(at.origin.y, whole.origin.y);
+                EXPECT_EQ(at.direction.x, whole.direction.x);
+                EXPECT_EQ(at.direction.y, whole.direction.y);
+            }
+        }
+    }
+    // Between pixels, worked out by hand where the doubles are exact:
+    // 64.5 / 256 x 2000 - 1000 = -496.09375, and 32.25 / 128 the same.
+    const PrimaryRay between = primary_ray_at(64.5, 32.25, 256, 128);
+    EXPECT_EQ(between.origin.x, -496.09375);
+    EXPECT_EQ(between.origin.y, -496.09375);
+    EXPECT_EQ(between.origin.z, 2000.0);
+    EXPECT_EQ(between.direction.x, -496.09375 / 4000);
+    EXPECT_EQ(between.direction.y, -496.09375 / 4000);
+    EXPECT_EQ(between.direction.z, -1.0);
+}
+
 }  // namespace

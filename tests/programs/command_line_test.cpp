@@ -61,7 +61,9 @@ const Program PROGRAMS[] = {
      .usage = "Usage: iskalrender [OPTIONS] SCENE OUTPUT\n",
      .help_holds = "-j N, --jobs=N",
      .output = "out.dat",
-     .long_options = "--aspect, --data, --help, --jobs, --png, --quiet, --screen or --version",
+     .long_options =
+         "--aspect, --data, --help, --jobs, --png, --quiet, --rows, --samples, --scale, --screen, "
+         "--size or --version",
      .options_taken = "-qj1",
      .bundle = "-qj0",
      .bundle_message = "-j takes a number of threads from 1 to 1024"},

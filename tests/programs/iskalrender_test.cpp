@@ -25,6 +25,8 @@
 #include "testing/devices.h"
 #include "testing/no_terminal.h"
 #include "testing/pty_session.h"
+#include "testing/read_png.h"
+#include "testing/small_filesystem.h"
 #include "testing/temp_dir.h"
 #include "trace/trace.h"
 
@@ -114,6 +116,12 @@ TEST(Iskalrender, PngsAreThoseOfIskal2png) {
         {{"--png", SHADOW, "-"}, "", image},
         {{"--png", "--screen", SHADOW, "-"}, "", screen},
         {{"--aspect", SHADOW, dir.file("e.png")}, dir.file("e.png"), tall},
+        // The default size, samples and scale given: the same bytes.
+        {{"--size", "320x175", "--samples", "1", "--scale", "1", SHADOW, dir.file("f.png")},
+         dir.file("f.png"),
+         image},
+        {{"--rows", "0:175", "--samples=1", SHADOW, "--png", "-"}, "", image},
+        {{"--aspect", "--samples", "1", SHADOW, dir.file("g.png")}, dir.file("g.png"), tall},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -318,6 +326,12 @@ TEST(Iskalrender, FailuresWriteNothing) {
         {"a full disk",
          {SHADOW, full},
          "iskalrender: cannot write " + full + ": No space left on device\n"},
+        {"a full disk for a PNG",
+         {"--png", SHADOW, full},
+         "iskalrender: cannot write " + full + ": No space left on device\n"},
+        {"a full disk for a large PNG",
+         {"--png", "--size", "1600x1200", SHADOW, full},
+         "iskalrender: cannot write " + full + ": No space left on device\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,6 +347,32 @@ TEST(Iskalrender, FailuresWriteNothing) {
     }
 }
 
+// A large PNG goes to its file as it is made, under the temporary name: a
+// disk that fills up on the way leaves the old file and no temporary.
+TEST(Iskalrender, AFullDiskOnTheWayKeepsTheOldPng) {
+    TempDir dir;
+    const std::string folder = dir.file("small");
+    fs::create_directory(folder);
+    const ChildRun run = in_small_filesystem(folder, 64 * 4096, [&] {
+        const std::string old = folder + "/picture.png";
+        write_text(old, "old");
+        const std::string mirrors = std::string(SCENES_DIR) + "/mirrors.fld";
+        // Some 2 MiB of PNG into 256 KiB.
+        const ProgramOutcome r =
+            run_program(ISKALRENDER, {"--size", "6000x4000", mirrors, old}, "");
+        if (r.status != 1) return 10;
+        if (r.err != "iskalrender: cannot write " + old + ": No space left on device\n") return 11;
+        if (read_text(old) != "old") return 12;
+        if (names_in(folder) != std::vector<std::string>{"picture.png"}) return 13;
+        return 0;
+    });
+    if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == NO_SMALL_FILESYSTEM) {
+        GTEST_SKIP() << "no small filesystem here";
+    }
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        << run.status << " " << run.out << run.err;
+}
+
 TEST(Iskalrender, CommandLinesItDoesNotTake) {
     const struct {
         std::vector<std::string> args;
@@ -343,7 +383,15 @@ TEST(Iskalrender, CommandLinesItDoesNotTake) {
         {{"scene.fld", "a.dat", "b.dat"}, ""},
         {{"-j", "0", "scene.fld", "a.dat"},
          "iskalrender: -j takes a number of threads from 1 to 1024\n"},
-        {{"--size", "scene.fld", "a.dat"}, "iskalrender: unknown option --size\n"},
+        {{"--width", "scene.fld", "a.dat"}, "iskalrender: unknown option --width\n"},
+        {{"--size", "1600x1200", "scene.fld", "a.dat"},
+         "iskalrender: --size makes a PNG: name the OUTPUT NAME.png, or give --png\n"},
+        {{"--samples", "2", "scene.fld", "-"},
+         "iskalrender: --samples makes a PNG: name the OUTPUT NAME.png, or give --png\n"},
+        {{"--screen", "--size", "640x350", "scene.fld", "a.png"},
+         "iskalrender: --screen pictures the 320x175 image: it takes no --size\n"},
+        {{"--size", "0x10", "scene.fld", "a.png"},
+         "iskalrender: --size takes WIDTHxHEIGHT, each from 1 to 32767\n"},
         {{"--screen", "scene.fld", "a.dat"},
          "iskalrender: --screen makes a PNG: name the OUTPUT NAME.png, or give --png\n"},
         {{"--aspect", "scene.fld", "-"},
@@ -471,7 +519,9 @@ TEST(Iskalrender, SigtermWritesNoPng) {
         SCOPED_TRACE(name);
         PtySession s = start_on_terminal(dir, {"-j", "1", "slow.txt", name});
         ASSERT_GT(s.pid, 0);
-        ASSERT_TRUE(pty_expect(s, " left", 60000)) << s.output;
+        // A PNG is traced in rows from the top, and its bar counts them.
+        ASSERT_TRUE(pty_expect(s, "rows ", 60000)) << s.output;
+        ASSERT_TRUE(pty_expect(s, " left", 10000)) << s.output;
         kill(s.pid, SIGTERM);
         const int status = pty_wait(s, 60000);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
@@ -479,6 +529,200 @@ TEST(Iskalrender, SigtermWritesNoPng) {
         EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"old.png", "out", "slow.txt"}));
         EXPECT_EQ(read_text(dir.file("old.png")), "old");
     }
+}
+
+// The picture's pixels from the definition: pixel (x, row) of a width x
+// height picture of n x n samples, each sample traced alone with trace_ray,
+// as "RRGGBB".
+std::string defined_pixel(const std::vector<FieldObject>& field, int x, int row, int width,
+                          int height, int n) {
+    const int y = height - 1 - row;
+    int sum[3] = {0, 0, 0};
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const double fx = x + static_cast<double>(i) / n;
+            const double fy = y + static_cast<double>(j) / n;
+            const PrimaryRay ray =
+                primary_ray_at(fx, fy, static_cast<int16_t>(width), static_cast<int16_t>(height));
+            const Rgb c = trace_ray(ray.origin, ray.direction, field.data(),
+                                    static_cast<int16_t>(field.size()), PRIMARY_PATH_LIMIT);
+            sum[0] += static_cast<uint8_t>(c.red);
+            sum[1] += static_cast<uint8_t>(c.green);
+            sum[2] += static_cast<uint8_t>(c.blue);
+        }
+    }
+    std::string text;
+    for (int s : sum) {
+        const auto mean = static_cast<uint8_t>((s + n * n / 2) / (n * n));
+        text += "0123456789ABCDEF"[mean >> 4];
+        text += "0123456789ABCDEF"[mean & 15];
+    }
+    return text;
+}
+
+std::vector<FieldObject> scene_objects(const std::string& path) {
+    std::string bytes;
+    int error = 0;
+    EXPECT_EQ(read_scene_bytes(path.c_str(), &bytes, &error), SCENE_FILE_OK);
+    return scene_from_bytes(bytes).objects;
+}
+
+TEST(Iskalrender, EverySizeAndSamplesAsDefined) {
+    TempDir dir;
+    const std::string mirrors = std::string(SCENES_DIR) + "/mirrors.fld";
+    const std::vector<FieldObject> field = scene_objects(mirrors);
+    const struct {
+        const char* size;
+        int width, height;
+        int n;
+        bool every_pixel;  // or the corners and a few between
+    } cases[] = {
+        {"1x1", 1, 1, 1, true},
+        {"40x30", 40, 30, 1, true},
+        {"7x300", 7, 300, 1, true},
+        {"1000x3", 1000, 3, 1, true},
+        {"1200x1200", 1200, 1200, 1, false},
+        {"64x48", 64, 48, 2, false},
+        {"33x17", 33, 17, 3, false},
+        {"3x2", 3, 2, 16, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + ", N = " + std::to_string(c.n));
+        const std::string out = dir.file("out.png");
+        const Outcome r =
+            iskalrender({"--size", c.size, "--samples", std::to_string(c.n), mirrors, out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const PngPixels png = read_png(out);
+        ASSERT_TRUE(png.ok);
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+        std::vector<std::pair<int, int>> pixels;
+        if (c.every_pixel) {
+            for (int row = 0; row < c.height; ++row) {
+                for (int x = 0; x < c.width; ++x) pixels.emplace_back(x, row);
+            }
+        } else {
+            for (int k = 0; k < 9; ++k) {
+                pixels.emplace_back(k * (c.width - 1) / 8, (k * 5 % 9) * (c.height - 1) / 8);
+            }
+            pixels.emplace_back(c.width - 1, 0);
+            pixels.emplace_back(0, c.height - 1);
+        }
+        for (const auto& [x, row] : pixels) {
+            ASSERT_EQ(png.at(x, row), defined_pixel(field, x, row, c.width, c.height, c.n))
+                << "pixel (" << x << ", " << row << ")";
+        }
+    }
+}
+
+TEST(Iskalrender, TheScaleRepeatsEveryPixel) {
+    TempDir dir;
+    const struct {
+        std::vector<std::string> plain;  // the options of the picture at scale 1
+        int scale;
+    } cases[] = {
+        {{}, 2},
+        {{"--screen"}, 3},
+        {{"--screen", "--aspect"}, 2},
+        {{"--aspect", "--samples", "2"}, 2},
+        {{"--size", "50x20", "--rows", "5:17"}, 16},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.plain) line += a + " ";
+        SCOPED_TRACE(line + "--scale " + std::to_string(c.scale));
+        std::vector<std::string> args = c.plain;
+        args.insert(args.end(), {SHADOW, dir.file("plain.png")});
+        ASSERT_EQ(iskalrender(args).status, 0);
+        args = c.plain;
+        args.insert(args.end(), {"--scale", std::to_string(c.scale), SHADOW, dir.file("big.png")});
+        ASSERT_EQ(iskalrender(args).status, 0);
+        const PngPixels plain = read_png(dir.file("plain.png"));
+        const PngPixels big = read_png(dir.file("big.png"));
+        ASSERT_TRUE(plain.ok && big.ok);
+        ASSERT_EQ(big.width, plain.width * c.scale);
+        ASSERT_EQ(big.height, plain.height * c.scale);
+        bool same = true;
+        for (int y = 0; y < big.height && same; ++y) {
+            for (int x = 0; x < big.width && same; ++x) {
+                same = big.at(x, y) == plain.at(x / c.scale, y / c.scale);
+                EXPECT_TRUE(same) << "pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+    // The screen of 1280 x 960 that --screen --aspect --scale 2 makes.
+    const PngPixels screen = read_png(dir.file("big.png"));
+    ASSERT_EQ(iskalrender({"--screen", "--aspect", "--scale", "2", SHADOW, dir.file("screen.png")})
+                  .status,
+              0);
+    const PngPixels tall_screen = read_png(dir.file("screen.png"));
+    EXPECT_EQ(tall_screen.width, 1280);
+    EXPECT_EQ(tall_screen.height, 960);
+}
+
+// The rows of a picture as its PNG's bytes of pixels.
+std::vector<uint8_t> png_rows(const std::string& path) {
+    const PngPixels png = read_png(path);
+    EXPECT_TRUE(png.ok) << path;
+    return png.rgb;
+}
+
+TEST(Iskalrender, BandsJoinIntoTheWholeOnAnyThreads) {
+    TempDir dir;
+    const std::string mirrors = std::string(SCENES_DIR) + "/mirrors.fld";
+    // 2000 wide: bands of 33 rows, so the parts start and end inside them.
+    ASSERT_EQ(iskalrender({"--size", "2000x150", "--samples", "2", mirrors, dir.file("whole.png")})
+                  .status,
+              0);
+    const std::vector<uint8_t> whole = png_rows(dir.file("whole.png"));
+    for (const char* jobs : {"1", "2", "3"}) {
+        SCOPED_TRACE(std::string(jobs) + " threads");
+        ASSERT_EQ(iskalrender({"-j", jobs, "--size", "2000x150", "--samples", "2", mirrors,
+                               dir.file("jobs.png")})
+                      .status,
+                  0);
+        EXPECT_TRUE(read_bytes(dir.file("jobs.png")) == read_bytes(dir.file("whole.png")));
+    }
+    const std::vector<std::vector<std::string>> splits = {
+        {"0:150"}, {"0:1", "1:150"}, {"0:40", "40:66", "66:67", "67:150"}};
+    for (const auto& split : splits) {
+        SCOPED_TRACE(std::to_string(split.size()) + " parts");
+        std::vector<uint8_t> joined;
+        for (const std::string& rows : split) {
+            const Outcome r = iskalrender({"--size", "2000x150", "--samples", "2", "--rows", rows,
+                                           mirrors, dir.file("part.png")});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::vector<uint8_t> part = png_rows(dir.file("part.png"));
+            joined.insert(joined.end(), part.begin(), part.end());
+        }
+        EXPECT_TRUE(joined == whole);
+    }
+}
+
+// The README's recipe: the bands of one picture traced by GNU parallel's
+// jobs (here on this machine) and joined by ImageMagick, pixel for pixel
+// the picture of one process.
+TEST(Iskalrender, TheParallelRecipeGivesTheWholePicture) {
+    if (system("command -v parallel >/dev/null && command -v convert >/dev/null") != 0) {
+        GTEST_SKIP() << "GNU parallel or ImageMagick is missing (scripts/install-deps test)";
+    }
+    TempDir dir;
+    write_text(dir.file("scene.txt"), read_text(std::string(SCENES_DIR) + "/mirrors.txt"));
+    ASSERT_EQ(iskalrender({"--size", "600x500", "--samples", "2", dir.file("scene.txt"),
+                           dir.file("whole.png")})
+                  .status,
+              0);
+    // As the README has it, with this machine (":") for the others.
+    write_text(dir.file("recipe"),
+               "cd '" + dir.path() + "'\nPATH='" + fs::path(ISKALRENDER).parent_path().string() +
+                   "':$PATH\n"
+                   "seq 0 100 400 | parallel -S 3/: --basefile scene.txt --return band-{}.png "
+                   "--cleanup \\\n"
+                   "  iskalrender -q --size 600x500 --samples 2 --rows {}:'$(({}+100))' "
+                   "scene.txt band-{}.png\n"
+                   "convert $(seq -f band-%g.png 0 100 400) -append picture.png\n");
+    ASSERT_EQ(system(("bash -e '" + dir.file("recipe") + "' >/dev/null 2>&1").c_str()), 0);
+    EXPECT_TRUE(png_rows(dir.file("picture.png")) == png_rows(dir.file("whole.png")));
 }
 
 }  // namespace
