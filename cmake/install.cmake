@@ -26,10 +26,12 @@ add_custom_target(uninstall
   VERBATIM)
 
 if(ISKAL_TESTS)
-  # Installs into a fresh prefix inside the build tree and checks what is there.
+  # Installs into a fresh prefix inside the build tree and checks what is
+  # there. The prefix is named like /opt/iskal: the uninstall must keep its
+  # bin and share/man however the prefix is called.
   add_test(NAME install_to_prefix
     COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR}
-            -DPREFIX=${PROJECT_BINARY_DIR}/install-test -DSOURCE=${PROJECT_SOURCE_DIR}
+            -DPREFIX=${PROJECT_BINARY_DIR}/install-test/opt/iskal -DSOURCE=${PROJECT_SOURCE_DIR}
             "-DPROGRAMS=${ISKAL_PROGRAMS}" "-DFORMAT_PAGES=${ISKAL_FORMAT_PAGES}"
             -DGROFF=${GROFF}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
