@@ -285,8 +285,8 @@ TEST(ViewProgram, StopsOnCtrlZAndComesBackOnFg) {
     View v;
     // A shell with job control, so that Ctrl-Z really stops the program.
     start_view(v, SCENE_A,
-               std::string("set -m; ") + ISKALVIEW +
-                   " scene.txt; echo \"stopped $?\"; read line; fg; echo \"done $?\"");
+               std::string("set -m; '") + ISKALVIEW +
+                   "' scene.txt; echo \"stopped $?\"; read line; fg; echo \"done $?\"");
     ASSERT_TRUE(shows(v, a, "scene.txt: 2 objects"));
     pty_send(v.s, "\x1a");
     ASSERT_TRUE(pty_expect(v.s, RESTORE_END, STEP_MS));
@@ -362,8 +362,8 @@ TEST(ViewTmux, PaneFollowsTheEditsOfTheOther) {
     write_text(dir.file("scene.txt"), SCENE_A);
     // The view on the right, a shell on the left that edits the scene.
     tmux("-f /dev/null new-session -d -x 160 -y 40 -c '" + dir.path() + "' 'sh'");
-    tmux("split-window -h -c '" + dir.path() + "' '" + std::string(ISKALVIEW) +
-         " scene.txt; sleep 60'");
+    tmux("split-window -h -c '" + dir.path() + "' '\"" + std::string(ISKALVIEW) +
+         "\" scene.txt; sleep 60'");
     auto view = [&] { return tmux("capture-pane -p -e -t :0.1"); };
     ASSERT_TRUE(wait_until([&] {
         return view().find("scene.txt: 2 objects") != std::string::npos;

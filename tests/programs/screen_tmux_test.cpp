@@ -217,8 +217,8 @@ TEST(ScreenGnuScreen, WithAltscreenTheTextIsThereAgainAfterTheKeyAndCtrlC) {
         write_text(config, "set -g default-terminal tmux-256color\n");
         write_text(tmux.dir.file(".screenrc"), "altscreen on\n");
         const std::string script = tmux.dir.file("run.sh");
-        write_text(script, "trap : INT; echo before; " + std::string(SCREEN_PROBE) +
-                               "; echo \"after $?\"; sleep 60\n");
+        write_text(script, "trap : INT; echo before; '" + std::string(SCREEN_PROBE) +
+                               "'; echo \"after $?\"; sleep 60\n");
         tmux("-f '" + config + "' new-session -d -x 80 -y 24 \"SCREENDIR='" +
              tmux.dir.file("screen") + "' HOME='" + tmux.dir.path() + "' screen sh '" + script +
              "'\"");
@@ -252,7 +252,7 @@ TEST(ScreenGnuScreen, TermScreenGetsTheSixteenColoursByName) {
     const std::string config = tmux.dir.file("tmux.conf");
     write_text(config, "set -g default-terminal xterm\n");
     const std::string script = tmux.dir.file("run.sh");
-    write_text(script, std::string(SCREEN_PROBE) + "; echo \"term $TERM\"; sleep 60\n");
+    write_text(script, "'" + std::string(SCREEN_PROBE) + "'; echo \"term $TERM\"; sleep 60\n");
     tmux("-f '" + config + "' new-session -d -x 80 -y 24 \"env -u TMUX SCREENDIR='" +
          tmux.dir.file("screen") + "' HOME='" + tmux.dir.path() + "' screen sh '" + script + "'\"");
     std::vector<std::string> screen;
