@@ -3,6 +3,7 @@
 // capture-pane, and its modes.
 #include <gtest/gtest.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -197,10 +198,33 @@ TEST(ScreenGnuScreen, PictureIn256ColoursAndTheDisplayKeptAfterTheKeyAndCtrlC) {
 // GNU screen with its alternate screen (altscreen on in .screenrc): the
 // text before the picture is there again after it, and the text goes on
 // below it.
+// Whether GNU screen here takes "altscreen on" from its configuration: a
+// text written in its alternate screen is gone once the alternate screen
+// is left. (Run as a user other than root, Debian's screen 4.9 was seen to
+// keep the alternate screen off.)
+bool screen_takes_altscreen() {
+    Tmux tmux;
+    write_text(tmux.dir.file(".screenrc"), "altscreen on\n");
+    const std::string script = tmux.dir.file("alt.sh");
+    write_text(script,
+               "echo before; printf '\\033[?1049h'; echo inside; printf '\\033[?1049l'; "
+               "echo after; sleep 60\n");
+    tmux("new-session -d -x 80 -y 24 \"SCREENDIR='" + tmux.dir.file("screen") + "' HOME='" +
+         tmux.dir.path() + "' screen sh '" + script + "'\"");
+    if (!wait_until([&] { return tmux("capture-pane -p").find("after") != std::string::npos; })) {
+        return false;
+    }
+    return tmux("capture-pane -p").find("inside") == std::string::npos;
+}
+
 TEST(ScreenGnuScreen, WithAltscreenTheTextIsThereAgainAfterTheKeyAndCtrlC) {
     if (std::system("screen -v >/dev/null 2>&1") != 0) {
         if (std::getenv("CI") != nullptr) FAIL() << "GNU screen is not installed";
         GTEST_SKIP() << "GNU screen is not installed";
+    }
+    if (!screen_takes_altscreen()) {
+        if (geteuid() == 0) FAIL() << "GNU screen keeps its alternate screen off";
+        GTEST_SKIP() << "GNU screen keeps its alternate screen off for this user";
     }
     const struct {
         const char* name;
