@@ -282,7 +282,8 @@ double line_distance(const HitObjects& h, Vector p, Vector u, int16_t i) {
     const int k = lane - LANES_MAX;
     const double den = h.plane_nx[k] * u.x + h.plane_ny[k] * u.y + h.plane_nz[k] * u.z;
     if (den == 0.0) return NO_HIT;
-    const double num = (h.plane_px[k] - p.x) * h.plane_nx[k] + (h.plane_py[k] - p.y) * h.plane_ny[k] +
+    const double num = (h.plane_px[k] - p.x) * h.plane_nx[k] +
+                       (h.plane_py[k] - p.y) * h.plane_ny[k] +
                        (h.plane_pz[k] - p.z) * h.plane_nz[k];
     return num / den;
 }
