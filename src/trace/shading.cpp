@@ -55,10 +55,10 @@ bool check_stop(const TraceContext& context) {
     return stop->stopped;
 }
 
-Level meet_level(const TraceContext& context, const RayState& s) {
+// What the ray of s meets, `unit` being its direction normalised.
+Level meet_unit(const TraceContext& context, const RayState& s, Vector unit) {
     Level level;
-    level.unit = s.direction;
-    vector_normalize(level.unit);
+    level.unit = unit;
     if (check_stop(context)) {
         level.hit = {NO_OBJECT, FAR_DISTANCE};
         level.shaded = false;
@@ -73,6 +73,12 @@ Level meet_level(const TraceContext& context, const RayState& s) {
         level.hit.object != NO_OBJECT && !(s.travelled + level.hit.distance > context.path_limit);
     level.reflects = level.shaded && !rgb_is_black(context.slots[level.hit.object].reflectivity);
     return level;
+}
+
+Level meet_level(const TraceContext& context, const RayState& s) {
+    Vector unit = s.direction;
+    vector_normalize(unit);
+    return meet_unit(context, s, unit);
 }
 
 // The mirror ray of a reflecting level. It starts exactly at the hit point:
@@ -352,22 +358,31 @@ Rgb shade_ray(const TraceContext& context, Vector o, Vector u, double travelled)
 
 Rgb shade_chain(const TraceContext& context, Vector o, Vector u, double travelled,
                 ChainLayout layout) {
+    Vector unit = u;
+    vector_normalize(unit);
+    return shade_unit_chain(context, o, unit, travelled, layout);
+}
+
+Rgb shade_unit_chain(const TraceContext& context, Vector o, Vector unit, double travelled,
+                     ChainLayout layout) {
     layout.stretch = std::clamp(layout.stretch, 1, STRETCH_MAX);
     layout.checkpoints = std::clamp(layout.checkpoints, 2, CHECKPOINTS_MAX) / 2 * 2;  // even
 
     // Most chains end within a few levels: they are kept in a small record
-    // of their own, and only a longer one takes a whole stretch.
-    RayState s = {o, u, travelled};
+    // of their own, and only a longer one takes a whole stretch. The first
+    // level's direction is normalised already.
+    RayState s = {o, unit, travelled};
     LevelRecord levels[SHORT_CHAIN];
     const int32_t short_end = std::min(layout.stretch, SHORT_CHAIN);
     int32_t n = 0;
+    Level level = meet_unit(context, s, unit);
     for (;;) {
-        Level level = meet_level(context, s);
         if (!level.shaded) return unwind_levels(context, levels, n, BLACK);
         levels[n++] = {level_light(context, s, level), level.hit.object, level.hit.distance};
         if (!level.reflects) return unwind_levels(context, levels, n, BLACK);
         s = next_state(context, s, level);
         if (n == short_end) break;
+        level = meet_level(context, s);
     }
     return shade_long(context, levels, n, s, layout);
 }
