@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pipeline/primary_ray.h"
+#include "trace/colour.h"
 #include "trace/trace.h"
 
 namespace {
@@ -88,12 +89,21 @@ bool trace_pixel(const BandRun& r, TraceScratch& scratch, int32_t x, const RowSa
                  TraceStop& stop, uint8_t* rgb) {
     const int n = r.job.samples;
     const double* column = r.sample_x.data() + std::size_t{2} * n * x;
+    // Every sample's direction normalised first, one after the other: the
+    // divisions of one need not wait for those of the last.
+    Vector units[MOST_SAMPLES * MOST_SAMPLES];
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            Vector& unit = units[j * n + i];
+            unit = {column[2 * i + 1], row.direction_y[j], -1.0};
+            vector_normalize(unit);
+        }
+    }
     int32_t red = 0, green = 0, blue = 0;
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             const Vector origin = {column[2 * i], row.origin_y[j], VIEW_PLANE_Z};
-            const Vector direction = {column[2 * i + 1], row.direction_y[j], -1.0};
-            const Rgb c = trace_field_ray(r.field, scratch, origin, direction, &stop);
+            const Rgb c = trace_field_unit_ray(r.field, scratch, origin, units[j * n + i], &stop);
             if (stop.stopped) return false;
             red += static_cast<uint8_t>(c.red);
             green += static_cast<uint8_t>(c.green);

@@ -53,8 +53,18 @@ ISKAL_AVX2 inline __m256d sphere_distance4(const HitObjects& h, int k, const Ray
     return _mm256_mul_pd(_mm256_sub_pd(minus_b, _mm256_sqrt_pd(disc)), _mm256_set1_pd(0.5));
 }
 
-ISKAL_AVX2 inline __m256d plane_distance4(const HitObjects& h, int k, const Ray4& r,
-                                          __m256d& miss) {
+// Whether no lane of the plane group can give a distance above
+// MIN_HIT_DISTANCE: in every lane the numerator and the denominator have
+// signs apart (the quotient is at most 0, or NaN) or one of them is NaN.
+ISKAL_AVX2 inline bool planes_behind4(__m256d num, __m256d den) {
+    return (_mm256_movemask_pd(_mm256_xor_pd(num, den)) |
+            _mm256_movemask_pd(_mm256_cmp_pd(num, den, _CMP_UNORD_Q))) == 0xF;
+}
+
+// The distances of a plane group, or false when none can count
+// (planes_behind4): then the division is not made.
+ISKAL_AVX2 inline bool plane_distance4(const HitObjects& h, int k, const Ray4& r, __m256d& t,
+                                       __m256d& miss) {
     const __m256d nx = _mm256_load_pd(h.plane_nx + k);
     const __m256d ny = _mm256_load_pd(h.plane_ny + k);
     const __m256d nz = _mm256_load_pd(h.plane_nz + k);
@@ -63,8 +73,10 @@ ISKAL_AVX2 inline __m256d plane_distance4(const HitObjects& h, int k, const Ray4
     const __m256d py = _mm256_sub_pd(_mm256_load_pd(h.plane_py + k), r.oy);
     const __m256d pz = _mm256_sub_pd(_mm256_load_pd(h.plane_pz + k), r.oz);
     const __m256d num = dot4(px, py, pz, nx, ny, nz);
+    if (planes_behind4(num, den)) return false;
     miss = _mm256_cmp_pd(den, _mm256_setzero_pd(), _CMP_EQ_OQ);
-    return _mm256_div_pd(num, den);
+    t = _mm256_div_pd(num, den);
+    return true;
 }
 
 struct Best4 {
@@ -83,17 +95,29 @@ ISKAL_AVX2 inline void keep_nearer4(Best4& best, __m256d t, __m256d miss, __m256
     best.index = _mm256_blendv_pd(best.index, index, take);
 }
 
+// keep_nearer4 for objects of higher indices than any the lanes hold, as
+// the spheres come, each lane in index order: a tie never replaces.
+ISKAL_AVX2 inline void keep_nearer4_in_order(Best4& best, __m256d t, __m256d miss, __m256d index) {
+    const __m256d take = _mm256_andnot_pd(
+        miss, _mm256_and_pd(_mm256_cmp_pd(t, _mm256_set1_pd(MIN_HIT_DISTANCE), _CMP_GT_OQ),
+                            _mm256_cmp_pd(t, best.t, _CMP_LT_OQ)));
+    best.t = _mm256_blendv_pd(best.t, t, take);
+    best.index = _mm256_blendv_pd(best.index, index, take);
+}
+
 ISKAL_AVX2 Hit nearest_avx2(const HitObjects& h, Vector o, Vector u) {
     const Ray4 r = ray4(o, u);
     Best4 best = {_mm256_set1_pd(FAR_DISTANCE), _mm256_set1_pd(NO_OBJECT)};
     __m256d miss;
     for (int k = 0; k < h.spheres; k += 4) {
         const __m256d t = sphere_distance4(h, k, r, miss);
-        keep_nearer4(best, t, miss, _mm256_load_pd(h.sphere_index + k));
+        keep_nearer4_in_order(best, t, miss, _mm256_load_pd(h.sphere_index + k));
     }
     for (int k = 0; k < h.planes; k += 4) {
-        const __m256d t = plane_distance4(h, k, r, miss);
-        keep_nearer4(best, t, miss, _mm256_load_pd(h.plane_index + k));
+        __m256d t;
+        if (plane_distance4(h, k, r, t, miss)) {
+            keep_nearer4(best, t, miss, _mm256_load_pd(h.plane_index + k));
+        }
     }
     alignas(32) double t[4], index[4];
     _mm256_store_pd(t, best.t);
@@ -170,8 +194,10 @@ ISKAL_AVX2 int16_t blocker_avx2(const HitObjects& h, const LineOrigin& o, Vector
     for (int k = 0; k < h.planes; k += 4) {
         const __m256d den = dot4(_mm256_load_pd(h.plane_nx + k), _mm256_load_pd(h.plane_ny + k),
                                  _mm256_load_pd(h.plane_nz + k), ux, uy, uz);
+        const __m256d num = _mm256_load_pd(o.plane_num + k);
+        if (planes_behind4(num, den)) continue;
         const __m256d miss = _mm256_cmp_pd(den, zero, _CMP_EQ_OQ);
-        const __m256d t = _mm256_div_pd(_mm256_load_pd(o.plane_num + k), den);
+        const __m256d t = _mm256_div_pd(num, den);
         const int mask = blocking4(t, miss, _mm256_load_pd(h.plane_index + k), d, l);
         if (mask != 0) {
             return static_cast<int16_t>(h.plane_index[k + __builtin_ctz(unsigned(mask))]);

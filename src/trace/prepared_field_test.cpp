@@ -215,6 +215,38 @@ TEST(PreparedField, TracesGiveTheDefinitionsColoursOnRandomFields) {
     }
 }
 
+// A direction normalised by the caller gives the colour of the direction
+// itself, on every path, plain included: rays of the Draw's kind, rays of
+// any length and direction (zero and NaN among them), and a scratch kept
+// from ray to ray on both sides.
+TEST(PreparedField, UnitRaysGiveTheColoursOfTheirDirections) {
+    FieldDice dice(1999);
+    const TracePath paths[] = {TRACE_PLAIN, TRACE_SCALAR, TRACE_SSE2, TRACE_AVX2};
+    for (int n = 0; n < 300; ++n) {
+        const std::vector<FieldObject> field = dice.field();
+        const auto count = static_cast<int16_t>(field.size());
+        for (TracePath path : paths) {
+            const TraceField traced = trace_field(field.data(), count, 10000.0, path);
+            TraceScratch scratch = trace_scratch();
+            TraceScratch unit_scratch = trace_scratch();
+            for (int r = 0; r < 24; ++r) {
+                Vector o = {dice.uniform(-1000, 1000), dice.uniform(-1000, 1000), 2000.0};
+                Vector u = {o.x / 4000.0, o.y / 4000.0, -1.0};
+                if (r % 2 == 1) {
+                    o = dice.tame_vector(2000.0);
+                    u = dice.tame_vector(3.0);
+                }
+                Vector unit = u;
+                vector_normalize(unit);
+                SCOPED_TRACE("field " + std::to_string(n) + ", " + trace_path_name(path) +
+                             ", ray " + std::to_string(r));
+                EXPECT_EQ(trace_field_unit_ray(traced, unit_scratch, o, unit),
+                          trace_field_ray(traced, scratch, o, u));
+            }
+        }
+    }
+}
+
 // The shadow question on its edges, with answers worked out by hand: a
 // light of radius 100 at (0, 0, 500) seen from p = (0, 0, 0), exactly 400
 // from its surface (255 dimmed by 1.0845 to 235), and what else stands on

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int32_t STRETCH_MAX = 1024;
 constexpr int32_t CHECKPOINTS_MAX = 256;
+// Levels of a chain kept before it takes a whole stretch.
+constexpr int32_t SHORT_CHAIN = 8;
 constexpr Rgb BLACK = {0, 0, 0};
 
 // Where one level of a chain starts: the arguments of shade_ray.
@@ -53,10 +55,10 @@ bool check_stop(const TraceContext& context) {
     return stop->stopped;
 }
 
-Level meet_level(const TraceContext& context, const RayState& s) {
+// What the ray of s meets, `unit` being its direction normalised.
+Level meet_unit(const TraceContext& context, const RayState& s, Vector unit) {
     Level level;
-    level.unit = s.direction;
-    vector_normalize(level.unit);
+    level.unit = unit;
     if (check_stop(context)) {
         level.hit = {NO_OBJECT, FAR_DISTANCE};
         level.shaded = false;
@@ -71,6 +73,12 @@ Level meet_level(const TraceContext& context, const RayState& s) {
         level.hit.object != NO_OBJECT && !(s.travelled + level.hit.distance > context.path_limit);
     level.reflects = level.shaded && !rgb_is_black(context.slots[level.hit.object].reflectivity);
     return level;
+}
+
+Level meet_level(const TraceContext& context, const RayState& s) {
+    Vector unit = s.direction;
+    vector_normalize(unit);
+    return meet_unit(context, s, unit);
 }
 
 // The mirror ray of a reflecting level. It starts exactly at the hit point:
@@ -219,6 +227,25 @@ Rgb shade_deep(const TraceContext& context, RayState s, ChainLayout layout) {
     return below;
 }
 
+// A chain that has gone on past its first n levels (n at most
+// SHORT_CHAIN, already shaded into `first`), s starting level n: the rest
+// of the stretch is traced and combined, and below it the chain of any
+// depth.
+[[gnu::noinline]] Rgb shade_long(const TraceContext& context, const LevelRecord* first, int32_t n,
+                                 RayState s, ChainLayout layout) {
+    LevelRecord levels[STRETCH_MAX];
+    std::copy(first, first + n, levels);
+    while (n < layout.stretch) {
+        Level level = meet_level(context, s);
+        if (!level.shaded) return unwind_levels(context, levels, n, BLACK);
+        levels[n++] = {level_light(context, s, level), level.hit.object, level.hit.distance};
+        if (!level.reflects) return unwind_levels(context, levels, n, BLACK);
+        s = next_state(context, s, level);
+    }
+    // Deeper: s starts level n.
+    return unwind_levels(context, levels, n, shade_deep(context, s, layout));
+}
+
 }  // namespace
 
 Rgb gather_light(const TraceContext& context, Vector p) {
@@ -241,23 +268,30 @@ Rgb gather_light(const TraceContext& context, Vector p) {
 
 namespace {
 
-// intersect_object along (o.o, u) for object i of the prepared field,
-// from what its lanes in o hold: the same operations on the same values.
-double line_distance(const HitObjects& h, const LineOrigin& o, Vector u, int16_t i) {
+// intersect_object along (p, u) for object i of the prepared field: the
+// operations of line_origin and the blocker searches, on the same values,
+// for the one object that blocked a light last time.
+double line_distance(const HitObjects& h, Vector p, Vector u, int16_t i) {
     const int lane = h.lane_of[i];
     if (lane < 0) return NO_HIT;
     if (lane < LANES_MAX) {
-        const double b =
-            -2.0 * (o.sphere_dx[lane] * u.x + o.sphere_dy[lane] * u.y + o.sphere_dz[lane] * u.z);
+        const double dx = h.sphere_x[lane] - p.x;
+        const double dy = h.sphere_y[lane] - p.y;
+        const double dz = h.sphere_z[lane] - p.z;
+        const double b = -2.0 * (dx * u.x + dy * u.y + dz * u.z);
         if (b > 0.0) return NO_HIT;
-        const double disc = b * b - 4.0 * o.sphere_c[lane];
+        const double c = (dx * dx + dy * dy + dz * dz) - h.sphere_r2[lane];
+        const double disc = b * b - 4.0 * c;
         if (disc < 0.0) return NO_HIT;
         return (-b - std::sqrt(disc)) / 2.0;
     }
     const int k = lane - LANES_MAX;
     const double den = h.plane_nx[k] * u.x + h.plane_ny[k] * u.y + h.plane_nz[k] * u.z;
     if (den == 0.0) return NO_HIT;
-    return o.plane_num[k] / den;
+    const double num = (h.plane_px[k] - p.x) * h.plane_nx[k] +
+                       (h.plane_py[k] - p.y) * h.plane_ny[k] +
+                       (h.plane_pz[k] - p.z) * h.plane_nz[k];
+    return num / den;
 }
 
 }  // namespace
@@ -287,8 +321,9 @@ Rgb gather_light_prepared(const TraceContext& context, Vector p) {
     LightRays rays;
     field.kernels->light_rays(field.light_lanes, p, rays);
     if (rays.met == 0) return BLACK;
+    // Worked out at the first light that the last blocker does not settle.
     LineOrigin origin;
-    field.kernels->line_origin(field.objects, p, origin);
+    bool origin_made = false;
     Rgb total = BLACK;
     for (int16_t k = 0; k < field.light_count; ++k) {
         if ((rays.met & (1u << k)) == 0) continue;  // (a)
@@ -298,10 +333,14 @@ Rgb gather_light_prepared(const TraceContext& context, Vector p) {
 
         int16_t& last = context.scratch->last_blocker[k];
         if (last != NO_OBJECT) {
-            const double t_last = line_distance(field.objects, origin, l, last);
+            const double t_last = line_distance(field.objects, p, l, last);
             if (t_last > MIN_HIT_DISTANCE && (t_last < t || (t_last == t && last < light.object))) {
                 continue;
             }
+        }
+        if (!origin_made) {
+            field.kernels->line_origin(field.objects, p, origin);
+            origin_made = true;
         }
         const int16_t blocker = field.kernels->blocker(field.objects, origin, l, t, light.object);
         if (blocker != NO_OBJECT) {
@@ -319,22 +358,31 @@ Rgb shade_ray(const TraceContext& context, Vector o, Vector u, double travelled)
 
 Rgb shade_chain(const TraceContext& context, Vector o, Vector u, double travelled,
                 ChainLayout layout) {
+    Vector unit = u;
+    vector_normalize(unit);
+    return shade_unit_chain(context, o, unit, travelled, layout);
+}
+
+Rgb shade_unit_chain(const TraceContext& context, Vector o, Vector unit, double travelled,
+                     ChainLayout layout) {
     layout.stretch = std::clamp(layout.stretch, 1, STRETCH_MAX);
     layout.checkpoints = std::clamp(layout.checkpoints, 2, CHECKPOINTS_MAX) / 2 * 2;  // even
 
-    // Most chains end within one stretch: trace it, then combine it.
-    RayState s = {o, u, travelled};
-    LevelRecord levels[STRETCH_MAX];
+    // Most chains end within a few levels: they are kept in a small record
+    // of their own, and only a longer one takes a whole stretch. The first
+    // level's direction is normalised already.
+    RayState s = {o, unit, travelled};
+    LevelRecord levels[SHORT_CHAIN];
+    const int32_t short_end = std::min(layout.stretch, SHORT_CHAIN);
     int32_t n = 0;
+    Level level = meet_unit(context, s, unit);
     for (;;) {
-        Level level = meet_level(context, s);
         if (!level.shaded) return unwind_levels(context, levels, n, BLACK);
         levels[n++] = {level_light(context, s, level), level.hit.object, level.hit.distance};
         if (!level.reflects) return unwind_levels(context, levels, n, BLACK);
         s = next_state(context, s, level);
-        if (n == layout.stretch) break;
+        if (n == short_end) break;
+        level = meet_level(context, s);
     }
-
-    // Deeper: s starts level n.
-    return unwind_levels(context, levels, n, shade_deep(context, s, layout));
+    return shade_long(context, levels, n, s, layout);
 }

@@ -59,3 +59,10 @@ inline constexpr ChainLayout CHAIN_LAYOUT = {1024, 256};
 // gives the same colour.
 Rgb shade_chain(const TraceContext& context, Vector o, Vector u, double travelled,
                 ChainLayout layout);
+
+// shade_chain of a ray whose direction is normalised already: `unit` is u as
+// vector_normalize leaves it, and the colour is shade_chain's for every u
+// that normalises to it. A caller normalises the rays of many pixels
+// together, one after the other.
+Rgb shade_unit_chain(const TraceContext& context, Vector o, Vector unit, double travelled,
+                     ChainLayout layout);

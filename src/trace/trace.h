@@ -54,3 +54,11 @@ struct TraceStop {
 // the call.
 Rgb trace_field_ray(const TraceField& field, TraceScratch& scratch, Vector origin, Vector direction,
                     TraceStop* stop = nullptr);
+
+// trace_field_ray of a direction normalised already: `unit` is the direction
+// as vector_normalize (trace/colour.h) leaves it, and the colour is
+// trace_field_ray's, to the bit, for every direction that normalises to it.
+// The many samples of a pixel are normalised together before they are
+// traced, which keeps the divider busy rather than waiting on it.
+Rgb trace_field_unit_ray(const TraceField& field, TraceScratch& scratch, Vector origin, Vector unit,
+                         TraceStop* stop = nullptr);
