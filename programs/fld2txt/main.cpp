@@ -9,7 +9,6 @@
 // already is refused. Exit status 0 when the text was written, 1 when it
 // was not, 2 for a command line that is not understood; SIGINT, SIGTERM,
 // SIGHUP and SIGQUIT end it by that signal, with no temporary file left.
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +18,7 @@
 
 #include "cli/command_line.h"
 #include "cli/ending_signals.h"
+#include "cli/scene_conversion.h"
 #include "files/output_file.h"
 #include "scene_text/scene_file.h"
 #include "scene_text/scene_text.h"
@@ -67,56 +67,10 @@ int print_text(const std::string& field, const std::string& bytes, OutputFile& o
 
 int convert(const char* field_name, const char* text_name) {
     const std::string field = std::strcmp(field_name, "-") == 0 ? "standard input" : field_name;
-    const std::string written = std::strcmp(text_name, "-") == 0 ? "standard output" : text_name;
-    int error = 0;
-    const int input = scene_file_open(field_name, &error);
-    if (input < 0) {
-        complain("cannot read " + field, error);
-        return EXIT_NOT_WRITTEN;
-    }
-    // The output is opened before the field file is read, and told from
-    // it; it takes its name only once the whole text is written.
-    OutputOptions options;
-    options.dash_is_standard_output = true;
-    options.input_fd = input;
-    OutputFile output;
-    switch (output_file_open(text_name, options, &output)) {
-        case OUTPUT_FILE_OK:
-            break;
-        case OUTPUT_FILE_IS_INPUT:
-            complain(std::string(text_name) + " would replace the field file it is made from", 0);
-            close(input);
-            return EXIT_NOT_WRITTEN;
-        default:
-            complain("cannot write " + written, output.error);
-            close(input);
-            return EXIT_NOT_WRITTEN;
-    }
-    std::string bytes;
-    int status = EXIT_NOT_WRITTEN;
-    switch (scene_file_read(input, &bytes, &error)) {
-        case SCENE_FILE_OK:
-            status = print_text(field, bytes, output);
-            if (status != EXIT_WRITTEN && output.error != 0) {
-                complain("cannot write " + written, output.error);
-            }
-            break;
-        case SCENE_FILE_TOO_LARGE:
-            complain(field + " is larger than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
-                         " MiB, the most a scene's file may hold",
-                     0);
-            break;
-        default:
-            complain("cannot read " + field, error);
-            break;
-    }
-    // An output not committed is removed; the old file stays.
-    if (output_file_close(output) != OUTPUT_FILE_OK && status == EXIT_WRITTEN) {
-        complain("cannot write " + written, output.error);
-        status = EXIT_NOT_WRITTEN;
-    }
-    close(input);
-    return status;
+    return convert_scene_file(field_name, text_name, "field file", complain,
+                              [&](const std::string& bytes, OutputFile& output) {
+                                  return print_text(field, bytes, output);
+                              });
 }
 
 }  // namespace
@@ -125,21 +79,8 @@ int main(int argc, char** argv) {
     // No options but -h, --help and --version.
     const CommandLine line =
         command_line_parse(std::vector<std::string>(argv + 1, argv + argc), {});
-    switch (line.status) {
-        case COMMAND_LINE_OK:
-            break;
-        case COMMAND_LINE_HELP:
-            std::fputs(USAGE, stdout);
-            std::fputs(HELP, stdout);
-            return EXIT_WRITTEN;
-        case COMMAND_LINE_VERSION:
-            std::printf("fld2txt (iskal) %s\n", ISKAL_VERSION);
-            return EXIT_WRITTEN;
-        default:
-            complain(line.message, 0);
-            std::fputs(USAGE, stderr);
-            return EXIT_USAGE;
-    }
+    const int replied = command_line_reply(line, {"fld2txt", USAGE, HELP, ISKAL_VERSION});
+    if (replied >= 0) return replied;
     if (line.names.empty() || line.names.size() > 2) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;

@@ -33,8 +33,6 @@ constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr int EXIT_USAGE = 2;
 
 const char USAGE[] = "Usage: iskal2png [--screen] [--aspect] DATAFILE PNGFILE\n";
-const char VERSION[] = "iskal2png (iskal) " ISKAL_VERSION "\n";
-
 enum { OPTION_SCREEN, OPTION_ASPECT };
 const std::vector<CommandLineOption> OPTIONS = {
     {.id = OPTION_SCREEN, .name = "screen"},
@@ -202,20 +200,8 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
-    switch (line.status) {
-        case COMMAND_LINE_OK:
-            break;
-        case COMMAND_LINE_HELP:
-            std::fputs(USAGE, stdout);
-            return EXIT_WRITTEN;
-        case COMMAND_LINE_VERSION:
-            std::fputs(VERSION, stdout);
-            return EXIT_WRITTEN;
-        default:
-            complain("%s", line.message.c_str(), 0);
-            std::fputs(USAGE, stderr);
-            return EXIT_USAGE;
-    }
+    const int replied = command_line_reply(line, {"iskal2png", USAGE, nullptr, ISKAL_VERSION});
+    if (replied >= 0) return replied;
     if (line.names.size() != 2) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int EXIT_ENDED = 0;
 constexpr int EXIT_USAGE = 2;
 
 const char USAGE[] = "Usage: iskalview SCENE\n";
@@ -42,21 +41,8 @@ int main(int argc, char** argv) {
     // No options but -h, --help and --version.
     const CommandLine line =
         command_line_parse(std::vector<std::string>(argv + 1, argv + argc), {});
-    switch (line.status) {
-        case COMMAND_LINE_OK:
-            break;
-        case COMMAND_LINE_HELP:
-            std::fputs(USAGE, stdout);
-            std::fputs(HELP, stdout);
-            return EXIT_ENDED;
-        case COMMAND_LINE_VERSION:
-            std::printf("iskalview (iskal) %s\n", ISKAL_VERSION);
-            return EXIT_ENDED;
-        default:
-            std::fprintf(stderr, "iskalview: %s\n", line.message.c_str());
-            std::fputs(USAGE, stderr);
-            return EXIT_USAGE;
-    }
+    const int replied = command_line_reply(line, {"iskalview", USAGE, HELP, ISKAL_VERSION});
+    if (replied >= 0) return replied;
     if (line.names.size() != 1) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;

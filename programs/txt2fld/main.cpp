@@ -20,6 +20,7 @@
 
 #include "cli/command_line.h"
 #include "cli/ending_signals.h"
+#include "cli/scene_conversion.h"
 #include "files/output_file.h"
 #include "scene_check/scene_warnings.h"
 #include "scene_text/scene_file.h"
@@ -93,62 +94,16 @@ int convert(const char* text_name, const char* field_name, bool quiet) {
     const bool from_standard = std::strcmp(text_name, "-") == 0;
     const bool to_standard = std::strcmp(field_name, "-") == 0;
     const std::string text_file = from_standard ? "standard input" : text_name;
-    const std::string written = to_standard ? "standard output" : field_name;
     // Bytes that are no text would act on the terminal.
     if (to_standard && isatty(STDOUT_FILENO)) {
         complain("a field file is not written to a terminal; redirect standard output", 0);
         return EXIT_NOT_WRITTEN;
     }
-    int error = 0;
-    const int input = scene_file_open(text_name, &error);
-    if (input < 0) {
-        complain("cannot read " + text_file, error);
-        return EXIT_NOT_WRITTEN;
-    }
-    // The output is opened before the text is read, and told from it; it
-    // takes its name only once the whole field file is written.
-    OutputOptions options;
-    options.dash_is_standard_output = true;
-    options.input_fd = input;
-    OutputFile output;
-    switch (output_file_open(field_name, options, &output)) {
-        case OUTPUT_FILE_OK:
-            break;
-        case OUTPUT_FILE_IS_INPUT:
-            complain(std::string(field_name) + " would replace the text it is made from", 0);
-            close(input);
-            return EXIT_NOT_WRITTEN;
-        default:
-            complain("cannot write " + written, output.error);
-            close(input);
-            return EXIT_NOT_WRITTEN;
-    }
-    std::string bytes;
-    int status = EXIT_NOT_WRITTEN;
-    switch (scene_file_read(input, &bytes, &error)) {
-        case SCENE_FILE_OK:
-            status =
-                write_field(text_file, from_standard ? "<stdin>" : text_name, bytes, quiet, output);
-            if (status != EXIT_WRITTEN && output.error != 0) {
-                complain("cannot write " + written, output.error);
-            }
-            break;
-        case SCENE_FILE_TOO_LARGE:
-            complain(text_file + " is larger than " + std::to_string(SCENE_FILE_MOST_BYTES >> 20) +
-                         " MiB, the most a scene's file may hold",
-                     0);
-            break;
-        default:
-            complain("cannot read " + text_file, error);
-            break;
-    }
-    // An output not committed is removed; the old file stays.
-    if (output_file_close(output) != OUTPUT_FILE_OK && status == EXIT_WRITTEN) {
-        complain("cannot write " + written, output.error);
-        status = EXIT_NOT_WRITTEN;
-    }
-    close(input);
-    return status;
+    return convert_scene_file(
+        text_name, field_name, "text", complain, [&](const std::string& bytes, OutputFile& output) {
+            return write_field(text_file, from_standard ? "<stdin>" : text_name, bytes, quiet,
+                               output);
+        });
 }
 
 }  // namespace
@@ -156,21 +111,8 @@ int convert(const char* text_name, const char* field_name, bool quiet) {
 int main(int argc, char** argv) {
     const CommandLine line = command_line_parse(std::vector<std::string>(argv + 1, argv + argc),
                                                 {{OPTION_QUIET, "quiet", 'q'}});
-    switch (line.status) {
-        case COMMAND_LINE_OK:
-            break;
-        case COMMAND_LINE_HELP:
-            std::fputs(USAGE, stdout);
-            std::fputs(HELP, stdout);
-            return EXIT_WRITTEN;
-        case COMMAND_LINE_VERSION:
-            std::printf("txt2fld (iskal) %s\n", ISKAL_VERSION);
-            return EXIT_WRITTEN;
-        default:
-            complain(line.message, 0);
-            std::fputs(USAGE, stderr);
-            return EXIT_USAGE;
-    }
+    const int replied = command_line_reply(line, {"txt2fld", USAGE, HELP, ISKAL_VERSION});
+    if (replied >= 0) return replied;
     if (line.names.size() != 2) {
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -155,4 +156,22 @@ CommandLine command_line_parse(const std::vector<std::string>& args,
     }
     for (int i = optind; i < argc; ++i) line.names.push_back(argv[i]);
     return line;
+}
+
+int command_line_reply(const CommandLine& line, const CommandLineTexts& texts) {
+    switch (line.status) {
+        case COMMAND_LINE_OK:
+            return -1;
+        case COMMAND_LINE_HELP:
+            std::fputs(texts.usage, stdout);
+            if (texts.help != nullptr) std::fputs(texts.help, stdout);
+            return 0;
+        case COMMAND_LINE_VERSION:
+            std::printf("%s (iskal) %s\n", texts.program, texts.version);
+            return 0;
+        default:
+            std::fprintf(stderr, "%s: %s\n", texts.program, line.message.c_str());
+            std::fputs(texts.usage, stderr);
+            return 2;
+    }
 }

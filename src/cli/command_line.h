@@ -55,3 +55,16 @@ struct CommandLine {
 // one after another, but not from two threads at once.
 CommandLine command_line_parse(const std::vector<std::string>& args,
                                const std::vector<CommandLineOption>& table);
+
+// What a shell program says of its command line when it is not to run.
+struct CommandLineTexts {
+    const char* program;  // "fld2txt"
+    const char* usage;    // "Usage: fld2txt ...\n"
+    const char* help;     // after the usage for -h and --help; nullptr for none
+    const char* version;  // the package's version: "fld2txt (iskal) VERSION"
+};
+
+// Answers a line that asks for the help or the version (on standard output,
+// status 0) or holds a fault ("PROGRAM: fault" and the usage on standard
+// error, status 2). A line to run (COMMAND_LINE_OK) gets nothing and -1.
+int command_line_reply(const CommandLine& line, const CommandLineTexts& texts);
