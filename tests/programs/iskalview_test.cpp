@@ -26,6 +26,7 @@
 #include "testing/no_terminal.h"
 #include "testing/pty_session.h"
 #include "testing/temp_dir.h"
+#include "testing/tmux.h"
 
 namespace {
 
@@ -330,35 +331,10 @@ TEST(ViewProgram, WantsATerminal) {
     EXPECT_EQ(dash.err, "iskalview: standard input is no file to follow; name the scene's file\n");
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-bool wait_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        if (done()) return true;
-        struct timespec pause {
-            0, 50000000
-        };
-        nanosleep(&pause, nullptr);
-    }
-    return done();
-}
-
 TEST(ViewTmux, PaneFollowsTheEditsOfTheOther) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
-    const std::string socket = dir.file("tmux");
-    auto tmux = [&](const std::string& arguments) {
-        return run("env -u STY tmux -S '" + socket + "' " + arguments + " 2>/dev/null");
-    };
+    const Tmux tmux;
+    const TempDir& dir = tmux.dir;
     write_text(dir.file("scene.txt"), SCENE_A);
     // The view on the right, a shell on the left that edits the scene.
     tmux("-f /dev/null new-session -d -x 160 -y 40 -c '" + dir.path() + "' 'sh'");
@@ -376,7 +352,6 @@ TEST(ViewTmux, PaneFollowsTheEditsOfTheOther) {
     })) << view();
     EXPECT_NE(view(), before);
     tmux("send-keys -t :0.1 q");
-    tmux("kill-server");
 }
 
 }  // namespace

@@ -13,19 +13,9 @@
 
 #include "testing/byte_file.h"
 #include "testing/temp_dir.h"
+#include "testing/tmux.h"
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -38,37 +28,6 @@ std::vector<std::string> lines(const std::string& text) {
     }
     return out;
 }
-
-// Looks again every 50 ms until done says yes, for at most 10 s.
-bool wait_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        if (done()) return true;
-        struct timespec pause {
-            0, 50000000
-        };
-        nanosleep(&pause, nullptr);
-    }
-    return done();
-}
-
-// A tmux server of the test's own, its socket in a fresh directory. The
-// server is killed when the test ends, however it ends, before the
-// directory goes.
-struct Tmux {
-    const TempDir dir;
-    const std::string socket = dir.file("tmux");
-
-    Tmux() = default;
-    ~Tmux() { (*this)("kill-server"); }
-    Tmux(const Tmux&) = delete;
-    Tmux& operator=(const Tmux&) = delete;
-
-    std::string operator()(const std::string& arguments) const {
-        // The server's panes inherit its environment: where the tests
-        // run inside GNU screen, STY would say that the panes are screen's.
-        return run("env -u STY tmux -S '" + socket + "' " + arguments + " 2>/dev/null");
-    }
-};
 
 const char* const RED = "2;255;85;85m";
 const char* const BLUE = "2;85;85;255m";
