@@ -35,6 +35,7 @@ struct SceneWatch {
     int changed_read = -1;  // a byte here for every change counted
     int changed_write = -1;
     std::atomic<uint64_t> changes{0};
+    SceneWatchTiming timing;
     pthread_t thread{};
 };
 
@@ -64,9 +65,9 @@ void* watch_loop(void* argument) {
     for (;;) {
         int timeout = -1;
         if (burst_start >= 0) {
-            const long left = burst_start + SCENE_WATCH_MOST_MS - now_ms();
-            timeout = static_cast<int>(left < SCENE_WATCH_QUIET_MS ? (left > 0 ? left : 0)
-                                                                   : SCENE_WATCH_QUIET_MS);
+            const long left = burst_start + watch.timing.most_ms - now_ms();
+            timeout = static_cast<int>(left < watch.timing.quiet_ms ? (left > 0 ? left : 0)
+                                                                    : watch.timing.quiet_ms);
         }
         struct pollfd fds[2] = {{watch.inotify, POLLIN, 0}, {watch.stop_read, POLLIN, 0}};
         const int ready = poll(fds, 2, timeout);
@@ -76,7 +77,7 @@ void* watch_loop(void* argument) {
             burst_start = now_ms();
         }
         const bool quiet = ready == 0;
-        if (burst_start >= 0 && (quiet || now_ms() - burst_start >= SCENE_WATCH_MOST_MS)) {
+        if (burst_start >= 0 && (quiet || now_ms() - burst_start >= watch.timing.most_ms)) {
             burst_start = -1;
             watch.changes.fetch_add(1, std::memory_order_release);
             const char byte = 1;
@@ -96,12 +97,13 @@ void close_all(SceneWatch* watch) {
 
 }  // namespace
 
-SceneWatch* scene_watch_start(const std::string& path, int* error) {
+SceneWatch* scene_watch_start(const std::string& path, int* error, SceneWatchTiming timing) {
     const std::size_t slash = path.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     auto* watch = new SceneWatch;
     watch->name = slash == std::string::npos ? path : path.substr(slash + 1);
+    watch->timing = timing;
     int stop_pipe[2], changed_pipe[2];
     bool made = false;
     watch->inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

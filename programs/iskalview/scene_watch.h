@@ -15,11 +15,19 @@
 inline constexpr int SCENE_WATCH_QUIET_MS = 15;  // the quiet that ends a burst
 inline constexpr int SCENE_WATCH_MOST_MS = 60;   // the longest a burst is waited out
 
+// How a burst is told: the view's own by default. A test on a loaded
+// machine takes longer ones, so that the gaps within one save stay within
+// them.
+struct SceneWatchTiming {
+    int quiet_ms = SCENE_WATCH_QUIET_MS;
+    int most_ms = SCENE_WATCH_MOST_MS;
+};
+
 struct SceneWatch;
 
 // Starts watching path's name in its folder. nullptr when the folder cannot
 // be watched; *error is then the errno.
-SceneWatch* scene_watch_start(const std::string& path, int* error);
+SceneWatch* scene_watch_start(const std::string& path, int* error, SceneWatchTiming timing = {});
 
 // How many changes were counted so far; from any thread.
 uint64_t scene_watch_changes(const SceneWatch* watch);

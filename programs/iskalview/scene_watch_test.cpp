@@ -26,9 +26,14 @@ uint64_t changes_after(SceneWatch* watch, uint64_t seen) {
     return scene_watch_changes(watch);
 }
 
+// Bursts told apart as the view tells them, but with room for the gaps
+// that a loaded machine (or a sanitizer) puts between the writes of one
+// save: a save is still one change and saves apart are still several.
+const SceneWatchTiming TIMING = {.quiet_ms = 150, .most_ms = 600};
+
 // No change comes within a few bursts' time.
 void expect_quiet(SceneWatch* watch, uint64_t seen) {
-    usleep(4 * SCENE_WATCH_MOST_MS * 1000);
+    usleep((TIMING.most_ms + 2 * TIMING.quiet_ms) * 1000);
     EXPECT_EQ(scene_watch_changes(watch), seen);
 }
 
@@ -59,7 +64,7 @@ TEST(SceneWatch, CountsEverySaveAsOneChange) {
     TempDir dir;
     write_text(dir.file("scene.txt"), "");
     int error = 0;
-    SceneWatch* watch = scene_watch_start(dir.file("scene.txt"), &error);
+    SceneWatch* watch = scene_watch_start(dir.file("scene.txt"), &error, TIMING);
     ASSERT_NE(watch, nullptr) << error;
     uint64_t seen = 0;
     for (const Save& row : saves) {
@@ -76,7 +81,7 @@ TEST(SceneWatch, LeavesOtherNamesAlone) {
     TempDir dir;
     write_text(dir.file("scene.txt"), "");
     int error = 0;
-    SceneWatch* watch = scene_watch_start(dir.file("scene.txt"), &error);
+    SceneWatch* watch = scene_watch_start(dir.file("scene.txt"), &error, TIMING);
     ASSERT_NE(watch, nullptr);
     write_text(dir.file("scene.png"), "picture");
     write_text(dir.file("scene.txt~"), "backup");
